@@ -23,6 +23,16 @@ void setMilliseconds(uint32_t ms);
 void advanceMilliseconds(uint32_t ms);
 // Sleep() in the null backend advances both clocks by the time asked for.
 void setSleepAdvancesClocks(bool on);
+// The periods timeGetDevCaps reports (by default {1, 1000000}).
+void setTimerCaps(unsigned periodMin, unsigned periodMax);
+// timeBeginPeriod (begin true) and timeEndPeriod calls so far, in order.
+struct TimerPeriodCall {
+    bool begin;
+    unsigned period;
+};
+std::vector<TimerPeriodCall> timerPeriodCalls();
+// Counter 0 at 1e9 Hz, milliseconds 0, Sleep not moving them, default caps, no calls.
+void resetClocks();
 
 // Message boxes shown so far (caption, text); they return IDOK at once.
 struct MessageBoxRecord {

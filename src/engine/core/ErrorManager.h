@@ -4,19 +4,23 @@
 
 #include <string>
 
+#include "engine/core/RuntimeClass.h"
 #include "engine/core/Util.h"
 
-struct RuntimeClass;
-
 class ErrorManager {
+    QEL_DECLARE_ROOT_CLASS(ErrorManager)
 public:
     ErrorManager();
     virtual ~ErrorManager();
-    virtual RuntimeClass* getClass() const;
 
     // Screenshot, leave full screen, log, message box, "Forced exit.", crash log, exit 255.
     [[noreturn]] void error(const char* fmt, ...) QEL_PRINTF(2, 3);
 };
+
+// Set by the graphics code: saves the crash screenshot, leaves full screen and
+// releases the device. The fatal path calls it while the root's graphics exist,
+// once: a fatal error raised inside it skips it.
+extern void (*qelCrashGraphicsHook)();
 
 // "Class::method" from the compiler's decorated function name.
 std::string qelFunctionName(const char* prettyFunction);
