@@ -11,6 +11,13 @@ function(qel_apply_options target)
   endif()
 endfunction()
 
+# Coverage instrumentation of the libraries, so the fuzzers see the code they test.
+function(qel_fuzz_instrument target)
+  if(QEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # One OBJECT library per source folder, so that translation units holding only
 # static class registrations always reach the program.
 function(qel_library name dir)
@@ -26,6 +33,7 @@ function(qel_library name dir)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   qel_apply_options(${name})
+  qel_fuzz_instrument(${name})
   if(QEL_SANITIZE)
     target_compile_options(${name} PUBLIC ${QEL_SANITIZE_FLAGS})
     target_link_options(${name} PUBLIC ${QEL_SANITIZE_FLAGS})

@@ -99,7 +99,9 @@ TEST_F(QelBaseTest, ConstructionDefaultsAndLiveObjectListFromBirthToDeath) {
 
     delete p;
     EXPECT_EQ(live.count(), before);
-    for (BasicLink* l = live.firstChild; l; l = l->next) EXPECT_NE(static_cast<LiveObjectLink*>(l)->owner, p);
+    for (BasicLink* l = live.firstChild; l; l = l->next) {
+        EXPECT_NE(static_cast<LiveObjectLink*>(l)->owner, p);
+    }
 }
 
 TEST_F(QelBaseTest, ObjectsOutlivingTheEngineRootDieCleanly) {
@@ -462,7 +464,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, QelBaseBadChildTest,
 TEST_F(QelBaseReplicateTest, PropertyTreeNamesTheObjectAndHoldsTheStateContainer) {
     Probe* p = make("P");
     PropertyContainer* tree = p->createPropertyContainer();
-    EXPECT_EQ(tree->name, format("QelBase (%08lx)", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p))));
+    const auto address = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p));
+    EXPECT_EQ(tree->name, format("QelBase (%08lx)", address));
     std::string shape;
     for (BasicLink* c = tree->firstChild; c; c = c->next) {
         auto* prop = static_cast<Property*>(c);
