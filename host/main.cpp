@@ -1,7 +1,11 @@
-// Program entry point.
-#include <cstdio>
+// Program entry point: the application object and the framework's start.
+#include "GameApp.h"
+#include "qelplat/process.h"
 
-int main() {
-    std::printf("Vantorel Dunmere: the engine core is built; the window comes with the host.\n");
-    return 0;
+CGameApp theApp;
+
+int main(int argc, char** argv) {
+    // "./" names the data files beside the program wherever it is started from.
+    plat::enterProgramFolder();
+    return AfxWinMain(argc, argv);
 }

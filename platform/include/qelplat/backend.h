@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct HWND__;
+
 namespace plat {
 
 enum class Backend { Real, Null };
@@ -42,6 +44,52 @@ struct MessageBoxRecord {
 };
 const std::vector<MessageBoxRecord>& messageBoxes();
 void clearMessageBoxes();
+
+// --- Windows (winuser.h) ----------------------------------------------------
+// Desktop events, as the user would cause them on a window of the null backend;
+// the message loop picks them up like SDL events.
+void sendFocusChange(HWND__* window, bool gained);
+void sendLeftButtonDown(HWND__* window, int x, int y); // client pixels
+void sendCloseRequest(HWND__* window);                 // close button or Alt-F4
+// What GetSystemMetrics reports for SM_CXSCREEN and SM_CYSCREEN (1024 x 768).
+void setScreenSize(int width, int height);
+// A window as the desktop shows it.
+struct WindowState {
+    bool live = false;
+    std::string title;
+    long style = 0;
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool topmost = false;
+    int clientLeft = 0, clientTop = 0, clientWidth = 0, clientHeight = 0; // screen pixels
+    int iconWidth = 0, iconHeight = 0; // 0 without an icon
+};
+WindowState windowState(HWND__* window);
+// System commands SC_KEYMENU that reached the default window procedure (each
+// would have opened the system menu).
+int systemMenuRequests();
+// Messages posted to windows of other processes: not delivered here, only kept.
+struct RemoteMessage {
+    int pid;
+    unsigned message;
+};
+std::vector<RemoteMessage> remoteMessages();
+// Destroys every window without telling its owner, empties the queue and the records,
+// and restores the screen size. Windows stay invalid handles.
+void resetWindows();
+
+// --- Instance lock file (instance.h) ------------------------------------------
+// Holds a flock on the file at path, written with `content`, as another running
+// instance would; returns an id for releaseLockFile, or -1.
+int holdLockFile(const std::string& path, const std::string& content);
+void releaseLockFile(int id);
+
+// --- Shell (shellapi.h) -------------------------------------------------------
+// Documents ShellExecuteA accepted (the checked argument that would have gone to
+// xdg-open); nothing is started in the null backend.
+const std::vector<std::string>& openedDocuments();
+void clearOpenedDocuments();
 
 } // namespace null
 } // namespace plat

@@ -1,0 +1,15 @@
+// The program's own process: where its file lies.
+#pragma once
+
+#include <string>
+
+namespace plat {
+
+// The folder holding the running program file, with a trailing '/'; empty when
+// it cannot be read.
+std::string programFolder();
+// Makes that folder the current one, so "./" names the files beside the program
+// wherever it was started from; false when it could not.
+bool enterProgramFolder();
+
+} // namespace plat

@@ -1,0 +1,5 @@
+#include "language/Language.h"
+
+Language::Language() = default;
+
+Language::~Language() = default;
