@@ -5,6 +5,7 @@
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Qel.h"
+#include "engine/media/QelInput.h"
 #include "game/app/Global.h"
 #include "qelplat/afxwin.h"
 #include "qelplat/shellapi.h"
@@ -69,8 +70,6 @@ void WMhooks::windowFocusGained() {
 
 void WMhooks::leftButtonDown(int x, int y) {
     if (!theQel || !theQel->input) return;
-    // Takes the mouse back for the engine at the click: QelInput::setMouseAcquired
-    // (true, {x, y, 0}) once the input service exists.
-    (void)x;
-    (void)y;
+    // A click into the window takes the mouse back, the pointer under the click.
+    theQel->input->setMouseAcquired(true, D3DXVECTOR3(float(x), float(y), 0.0f));
 }

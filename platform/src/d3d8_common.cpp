@@ -1,5 +1,7 @@
-// The device behaviour both Direct3D backends share, the capabilities they
-// report, and Direct3DCreate8 choosing between them.
+// The device behaviour both Direct3D backends share (argument checks, states,
+// bindings, resource creation, rectangle copies), the capabilities they report,
+// and Direct3DCreate8 choosing between them.
+#include <algorithm>
 #include <cstring>
 
 #include "d3d8_internal.h"
@@ -24,6 +26,8 @@ bool supportedBackBufferFormat(D3DFORMAT format) {
 }
 
 constexpr UINT kMaxBackBufferSide = 16384;
+constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
+constexpr UINT kMaxStreamStride = 255;
 // What GetAvailableTextureMem reports; GL has no portable query for it.
 constexpr UINT kTextureMemory = 256u * 1024u * 1024u;
 
@@ -55,11 +59,12 @@ D3DCAPS8 standardCaps(D3DDEVTYPE type) {
     c.SrcBlendCaps = blends;
     c.DestBlendCaps = blends & ~DWORD(D3DPBLENDCAPS_SRCALPHASAT);
     c.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
-    c.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_ALPHA;
+    c.TextureCaps =
+        D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
     c.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
                           D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     c.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
-                           D3DPTADDRESSCAPS_INDEPENDENTUV;
+                           D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV;
     c.LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP;
     c.MaxTextureWidth = 2048;
     c.MaxTextureHeight = 2048;
@@ -72,15 +77,18 @@ D3DCAPS8 standardCaps(D3DDEVTYPE type) {
     c.GuardBandRight = 8192.0f;
     c.GuardBandBottom = 8192.0f;
     c.FVFCaps = 1;
-    c.TextureOpCaps =
-        D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
+    c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
+                      D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD |
+                      D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_ADDSIGNED2X | D3DTEXOPCAPS_SUBTRACT |
+                      D3DTEXOPCAPS_BLENDDIFFUSEALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHA |
+                      D3DTEXOPCAPS_BLENDFACTORALPHA;
     c.MaxTextureBlendStages = 1;
     c.MaxSimultaneousTextures = 1;
     c.MaxPointSize = 1.0f;
-    c.MaxPrimitiveCount = 0xFFFFF;
+    c.MaxPrimitiveCount = kMaxPrimitiveCount;
     c.MaxVertexIndex = 0xFFFFF;
     c.MaxStreams = 1;
-    c.MaxStreamStride = 255;
+    c.MaxStreamStride = kMaxStreamStride;
     c.VertexShaderVersion = 0xFFFE0000; // no vertex shaders (version 0.0)
     c.PixelShaderVersion = 0xFFFF0000;  // no pixel shaders (version 0.0)
     return c;
@@ -156,6 +164,31 @@ DeviceBase::DeviceBase(D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& params) : t
     resetStates();
 }
 
+DeviceBase::~DeviceBase() {
+    detachResources();
+}
+
+void DeviceBase::releaseBindings() {
+    for (Texture*& t : textures_) {
+        if (t)
+            t->Release();
+        t = nullptr;
+    }
+    if (stream_)
+        stream_->Release();
+    stream_ = nullptr;
+    streamStride_ = 0;
+}
+
+void DeviceBase::detachResources() {
+    releaseBindings();
+    // Detaching may not free anything, so the set stays as it is while we walk it.
+    std::vector<Resource*> all(resources_.begin(), resources_.end());
+    resources_.clear();
+    for (Resource* r : all)
+        r->detach();
+}
+
 void DeviceBase::resetStates() {
     setIdentity(&world_);
     setIdentity(&view_);
@@ -199,6 +232,7 @@ void DeviceBase::resetStates() {
     }
     vertexShader_ = 0;
     inScene_ = false;
+    releaseBindings();
 }
 
 UINT DeviceBase::GetAvailableTextureMem() {
@@ -212,33 +246,156 @@ HRESULT DeviceBase::GetDeviceCaps(D3DCAPS8* caps) {
     return D3D_OK;
 }
 
-// Surfaces, textures, vertex buffers and drawing come with the renderer.
-HRESULT DeviceBase::GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8** backBuffer) {
-    if (backBuffer)
-        *backBuffer = nullptr;
-    return D3DERR_NOTAVAILABLE;
+HRESULT DeviceBase::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBuffer) {
+    if (!backBuffer)
+        return D3DERR_INVALIDCALL;
+    *backBuffer = nullptr;
+    if (index >= std::max(1u, params_.BackBufferCount) || type != D3DBACKBUFFER_TYPE_MONO)
+        return D3DERR_INVALIDCALL;
+    if (HRESULT hr = injectedResult("GetBackBuffer"); hr != D3D_OK)
+        return hr;
+    const D3DSURFACE_DESC desc{params_.BackBufferFormat,
+                               D3DRTYPE_SURFACE,
+                               D3DUSAGE_RENDERTARGET,
+                               D3DPOOL_DEFAULT,
+                               params_.BackBufferWidth * params_.BackBufferHeight *
+                                   formatBytes(params_.BackBufferFormat),
+                               D3DMULTISAMPLE_NONE,
+                               params_.BackBufferWidth,
+                               params_.BackBufferHeight};
+    *backBuffer =
+        Surface::createBackBufferView(this, desc, (params_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
+    return D3D_OK;
 }
 
-HRESULT DeviceBase::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8** texture) {
-    if (texture)
-        *texture = nullptr;
-    return D3DERR_NOTAVAILABLE;
+namespace {
+
+bool powerOfTwo(UINT v) {
+    return v != 0 && (v & (v - 1)) == 0;
 }
 
-HRESULT DeviceBase::CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer8** buffer) {
-    if (buffer)
-        *buffer = nullptr;
-    return D3DERR_NOTAVAILABLE;
+} // namespace
+
+HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                  D3DPOOL pool, IDirect3DTexture8** texture) {
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (HRESULT hr = injectedResult("CreateTexture"); hr != D3D_OK)
+        return hr;
+    D3DCAPS8 caps{};
+    GetDeviceCaps(&caps);
+    if (width == 0 || height == 0 || !textureFormat(format))
+        return D3DERR_INVALIDCALL;
+    // No render targets or depth textures: nothing here could draw into them.
+    if (usage & ~DWORD(D3DUSAGE_DYNAMIC))
+        return D3DERR_INVALIDCALL;
+    if (pool > D3DPOOL_SCRATCH || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
+        return D3DERR_INVALIDCALL;
+    if (width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
+        return D3DERR_INVALIDCALL;
+    if ((caps.TextureCaps & D3DPTEXTURECAPS_POW2) && (!powerOfTwo(width) || !powerOfTwo(height)))
+        return D3DERR_INVALIDCALL;
+    if ((caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) && width != height)
+        return D3DERR_INVALIDCALL;
+    if (caps.MaxTextureAspectRatio &&
+        std::max(width, height) / std::min(width, height) > caps.MaxTextureAspectRatio)
+        return D3DERR_INVALIDCALL;
+    if (levels != 1 && !(caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP))
+        return D3DERR_INVALIDCALL;
+    Texture* created = nullptr;
+    if (HRESULT hr = Texture::create(this, width, height, levels, usage, format, pool, &created); hr != D3D_OK)
+        return hr;
+    if (pool != D3DPOOL_SCRATCH) {
+        if (HRESULT hr = createTextureStorage(*created); hr != D3D_OK) {
+            created->Release();
+            return hr;
+        }
+    }
+    *texture = created;
+    return D3D_OK;
 }
 
-HRESULT DeviceBase::CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8** surface) {
-    if (surface)
-        *surface = nullptr;
-    return D3DERR_NOTAVAILABLE;
+HRESULT DeviceBase::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                       IDirect3DVertexBuffer8** buffer) {
+    if (!buffer)
+        return D3DERR_INVALIDCALL;
+    *buffer = nullptr;
+    if (HRESULT hr = injectedResult("CreateVertexBuffer"); hr != D3D_OK)
+        return hr;
+    constexpr DWORD allowed = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | D3DUSAGE_SOFTWAREPROCESSING |
+                              D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS;
+    if (length == 0 || (usage & ~allowed) || pool > D3DPOOL_SYSTEMMEM ||
+        ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
+        return D3DERR_INVALIDCALL;
+    if (fvf != 0) {
+        VertexLayout layout;
+        if (!vertexLayoutOf(fvf, &layout) || length < layout.size)
+            return D3DERR_INVALIDCALL;
+    }
+    VertexBuffer* created = nullptr;
+    if (HRESULT hr = VertexBuffer::create(this, length, usage, fvf, pool, &created); hr != D3D_OK)
+        return hr;
+    if (HRESULT hr = createBufferStorage(*created); hr != D3D_OK) {
+        created->Release();
+        return hr;
+    }
+    *buffer = created;
+    return D3D_OK;
 }
 
-HRESULT DeviceBase::CopyRects(IDirect3DSurface8*, const RECT*, UINT, IDirect3DSurface8*, const POINT*) {
-    return D3DERR_NOTAVAILABLE;
+HRESULT DeviceBase::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (HRESULT hr = injectedResult("CreateImageSurface"); hr != D3D_OK)
+        return hr;
+    Surface* created = nullptr;
+    if (HRESULT hr = Surface::createImage(this, width, height, format, &created); hr != D3D_OK)
+        return hr;
+    *surface = created;
+    return D3D_OK;
+}
+
+// Same-format copies of whole rectangles, no stretching; every rectangle is
+// checked before anything is copied.
+HRESULT DeviceBase::CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT count,
+                              IDirect3DSurface8* dest, const POINT* destPoints) {
+    Surface* from = ourSurface(source);
+    Surface* to = ourSurface(dest);
+    if (!from || !to || from == to || from->locked() || to->locked())
+        return D3DERR_INVALIDCALL;
+    if (from->desc().Format != to->desc().Format)
+        return D3DERR_INVALIDCALL;
+    if (HRESULT hr = injectedResult("CopyRects"); hr != D3D_OK)
+        return hr;
+    const RECT whole = {0, 0, LONG(from->desc().Width), LONG(from->desc().Height)};
+    if (!sourceRects)
+        count = 1;
+    struct Copy {
+        RECT from, to;
+    };
+    std::vector<Copy> copies;
+    for (UINT i = 0; i < count; ++i) {
+        const RECT r = sourceRects ? sourceRects[i] : whole;
+        const POINT p = destPoints ? destPoints[i] : POINT{r.left, r.top};
+        if (!rectInside(r, from->desc().Width, from->desc().Height))
+            return D3DERR_INVALIDCALL;
+        const RECT d = {p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)};
+        if (!rectInside(d, to->desc().Width, to->desc().Height))
+            return D3DERR_INVALIDCALL;
+        copies.push_back({r, d});
+    }
+    const UINT bytes = formatBytes(from->desc().Format);
+    std::vector<BYTE> pixels;
+    for (const Copy& c : copies) {
+        pixels.resize(size_t(c.from.right - c.from.left) * size_t(c.from.bottom - c.from.top) * bytes);
+        if (HRESULT hr = from->readRaw(c.from, pixels.data()); hr != D3D_OK)
+            return hr;
+        if (HRESULT hr = to->writeRaw(c.to, pixels.data()); hr != D3D_OK)
+            return hr;
+    }
+    return D3D_OK;
 }
 
 HRESULT DeviceBase::BeginScene() {
@@ -293,11 +450,11 @@ HRESULT DeviceBase::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
     }
 }
 
+// Render states are kept here and read by the renderer at draw time.
 HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (DWORD(state) >= DWORD(kMaxRenderState))
         return D3DERR_INVALIDCALL;
     renderStates_[state] = value;
-    onRenderStateChanged(state, value);
     return D3D_OK;
 }
 
@@ -311,8 +468,29 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     if (stage >= DWORD(kMaxStages))
         return D3DERR_INVALIDCALL;
-    // No texture of ours exists before the renderer does.
-    return texture ? D3DERR_INVALIDCALL : D3D_OK;
+    if (texture && texture == textures_[stage])
+        return D3D_OK; // the engine binds its texture before every draw
+    Texture* ours = nullptr;
+    if (texture) {
+        ours = dynamic_cast<Texture*>(texture);
+        // Another device's textures and scratch ones cannot be sampled here.
+        if (!ours || ours->owner() != this || ours->pool() == D3DPOOL_SCRATCH)
+            return D3DERR_INVALIDCALL;
+        ours->AddRef();
+    }
+    if (textures_[stage])
+        textures_[stage]->Release();
+    textures_[stage] = ours;
+    return D3D_OK;
+}
+
+HRESULT DeviceBase::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
+    if (!texture || stage >= DWORD(kMaxStages))
+        return D3DERR_INVALIDCALL;
+    *texture = textures_[stage];
+    if (*texture)
+        (*texture)->AddRef();
+    return D3D_OK;
 }
 
 // Stage states are kept per stage and applied by the renderer at draw time.
@@ -330,9 +508,20 @@ HRESULT DeviceBase::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
     return D3D_OK;
 }
 
+// One stage with the operations and filters our renderers compute.
 HRESULT DeviceBase::ValidateDevice(DWORD* passes) {
     if (!passes)
         return D3DERR_INVALIDCALL;
+    *passes = 0;
+    StageSetup setup;
+    if (HRESULT hr = stageSetupOf(stageStates_[0], &setup); hr != D3D_OK)
+        return hr;
+    if (stageStates_[1][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+        return D3DERR_TOOMANYOPERATIONS;
+    auto filterOk = [](DWORD f) { return f == D3DTEXF_POINT || f == D3DTEXF_LINEAR; };
+    const DWORD* s = stageStates_[0];
+    if (!filterOk(s[D3DTSS_MAGFILTER]) || !filterOk(s[D3DTSS_MINFILTER]) || s[D3DTSS_MIPFILTER] > D3DTEXF_LINEAR)
+        return D3DERR_UNSUPPORTEDTEXTUREFILTER;
     *passes = 1;
     return D3D_OK;
 }
@@ -342,15 +531,76 @@ HRESULT DeviceBase::SetVertexShader(DWORD handle) {
     return D3D_OK;
 }
 
-HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT) {
-    if (stream != 0)
+HRESULT DeviceBase::GetVertexShader(DWORD* handle) {
+    if (!handle)
         return D3DERR_INVALIDCALL;
-    return buffer ? D3DERR_INVALIDCALL : D3D_OK;
+    *handle = vertexShader_;
+    return D3D_OK;
 }
 
-// Nothing can be bound as a stream yet, so every draw lacks its vertices.
-HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) {
-    return D3DERR_INVALIDCALL;
+HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
+    if (stream != 0)
+        return D3DERR_INVALIDCALL;
+    if (buffer && buffer == stream_ && stride == streamStride_)
+        return D3D_OK;
+    VertexBuffer* ours = nullptr;
+    if (buffer) {
+        ours = dynamic_cast<VertexBuffer*>(buffer);
+        if (!ours || ours->owner() != this || stride == 0 || stride > kMaxStreamStride)
+            return D3DERR_INVALIDCALL;
+        ours->AddRef();
+    }
+    if (stream_)
+        stream_->Release();
+    stream_ = ours;
+    streamStride_ = ours ? stride : 0;
+    return D3D_OK;
+}
+
+HRESULT DeviceBase::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) {
+    if (stream != 0 || !buffer || !stride)
+        return D3DERR_INVALIDCALL;
+    *buffer = stream_;
+    *stride = streamStride_;
+    if (stream_)
+        stream_->AddRef();
+    return D3D_OK;
+}
+
+HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    if (!inScene_)
+        return D3DERR_INVALIDCALL;
+    if (HRESULT hr = injectedResult("DrawPrimitive"); hr != D3D_OK)
+        return hr;
+    DrawCall call{};
+    call.type = type;
+    call.startVertex = startVertex;
+    call.primitiveCount = primitiveCount;
+    call.vertexCount = verticesFor(type, primitiveCount);
+    if (call.vertexCount == 0 || primitiveCount > kMaxPrimitiveCount)
+        return D3DERR_INVALIDCALL;
+    if (!stream_ || stream_->locked() || !vertexLayoutOf(vertexShader_, &call.layout) ||
+        streamStride_ < call.layout.size)
+        return D3DERR_INVALIDCALL;
+    const uint64_t end = (uint64_t(startVertex) + call.vertexCount - 1) * streamStride_ + call.layout.size;
+    if (end > stream_->desc().Size)
+        return D3DERR_INVALIDCALL;
+    call.stride = streamStride_;
+    call.buffer = stream_;
+    call.texture = textures_[0];
+    return drawPrimitives(call);
+}
+
+bool DeviceBase::readPixel(int x, int y, DWORD* argb) {
+    if (x < 0 || y < 0 || UINT(x) >= params_.BackBufferWidth || UINT(y) >= params_.BackBufferHeight)
+        return false;
+    const RECT r = {x, y, x + 1, y + 1};
+    if (!readBackBuffer(r, argb))
+        return false;
+    // A back buffer without alpha reads opaque.
+    if (params_.BackBufferFormat != D3DFMT_A8R8G8B8)
+        *argb |= 0xFF000000u;
+    return true;
 }
 
 bool DeviceBase::checkClear(DWORD count, const D3DRECT* rects, DWORD flags, HRESULT* result) const {

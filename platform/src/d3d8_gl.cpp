@@ -2,16 +2,17 @@
 // the device is an OpenGL 2.1 compatibility context on the main window's SDL
 // window. The back buffer is the window's framebuffer, its top-left corner at
 // the window's top-left. A reset changes size, full screen and swap interval but
-// never destroys the context, so managed resources survive it.
-#include <SDL.h>
-#include <SDL_opengl.h>
-
+// never destroys the context, so managed resources survive it. Textures and
+// vertex buffers are GL objects filled from their CPU copies; stage 0 is one
+// fixed shader program set up by uniforms (the texture factor among them);
+// states reach GL at draw time, and only those that changed.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "d3d8_gl.h"
 #include "d3d8_internal.h"
 #include "window_internal.h"
 
@@ -55,56 +56,6 @@ bool sameMode(const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
     return a.Width == b.Width && a.Height == b.Height && a.RefreshRate == b.RefreshRate &&
            a.Format == b.Format;
 }
-
-// The GL entry points we use, loaded from the context (no link-time GL).
-struct GL {
-    decltype(&::glGetString) GetString = nullptr;
-    decltype(&::glGetError) GetError = nullptr;
-    decltype(&::glViewport) Viewport = nullptr;
-    decltype(&::glScissor) Scissor = nullptr;
-    decltype(&::glClearColor) ClearColor = nullptr;
-    decltype(&::glClear) Clear = nullptr;
-    decltype(&::glColorMask) ColorMask = nullptr;
-    decltype(&::glEnable) Enable = nullptr;
-    decltype(&::glDisable) Disable = nullptr;
-    decltype(&::glBlendFunc) BlendFunc = nullptr;
-    decltype(&::glAlphaFunc) AlphaFunc = nullptr;
-    decltype(&::glCullFace) CullFace = nullptr;
-    decltype(&::glFrontFace) FrontFace = nullptr;
-    decltype(&::glMatrixMode) MatrixMode = nullptr;
-    decltype(&::glLoadMatrixf) LoadMatrixf = nullptr;
-    decltype(&::glMultMatrixf) MultMatrixf = nullptr;
-    decltype(&::glReadPixels) ReadPixels = nullptr;
-    decltype(&::glPixelStorei) PixelStorei = nullptr;
-
-    bool load() {
-        bool ok = true;
-        auto get = [&ok](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
-            if (!fn)
-                ok = false;
-        };
-        get(GetString, "glGetString");
-        get(GetError, "glGetError");
-        get(Viewport, "glViewport");
-        get(Scissor, "glScissor");
-        get(ClearColor, "glClearColor");
-        get(Clear, "glClear");
-        get(ColorMask, "glColorMask");
-        get(Enable, "glEnable");
-        get(Disable, "glDisable");
-        get(BlendFunc, "glBlendFunc");
-        get(AlphaFunc, "glAlphaFunc");
-        get(CullFace, "glCullFace");
-        get(FrontFace, "glFrontFace");
-        get(MatrixMode, "glMatrixMode");
-        get(LoadMatrixf, "glLoadMatrixf");
-        get(MultMatrixf, "glMultMatrixf");
-        get(ReadPixels, "glReadPixels");
-        get(PixelStorei, "glPixelStorei");
-        return ok;
-    }
-};
 
 GLenum glBlendOf(DWORD blend) {
     switch (blend) {
@@ -156,6 +107,228 @@ GLenum glCompareOf(DWORD cmp) {
     }
 }
 
+GLenum glBlendEquationOf(DWORD op) {
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT:
+        return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+        return GL_MIN;
+    case D3DBLENDOP_MAX:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
+    }
+}
+
+GLenum glModeOf(D3DPRIMITIVETYPE type) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST:
+        return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    default:
+        return GL_TRIANGLE_FAN;
+    }
+}
+
+GLint glAddressOf(DWORD mode) {
+    switch (mode) {
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+    case D3DTADDRESS_MIRRORONCE:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+struct GLFormat {
+    GLint internal;
+    GLenum format;
+    GLenum type;
+};
+
+// Every texture format uploads as it lies in memory.
+GLFormat glFormatOf(D3DFORMAT f) {
+    switch (f) {
+    case D3DFMT_X8R8G8B8:
+        return {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case D3DFMT_R5G6B5:
+        return {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case D3DFMT_X1R5G5B5:
+        return {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case D3DFMT_A1R5G5B5:
+        return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case D3DFMT_A4R4G4B4:
+        return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case D3DFMT_X4R4G4B4:
+        return {GL_RGB4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case D3DFMT_A8:
+        return {GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE};
+    case D3DFMT_L8:
+        return {GL_LUMINANCE8, GL_LUMINANCE, GL_UNSIGNED_BYTE};
+    default:
+        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    }
+}
+
+// Stage 0 runs in one program for every setup. Its arguments and operations
+// are weights in a uniform array that holds the last few setups used, and each
+// draw picks its setup and its texture factor with two vertex attributes that
+// stay constant over the draw: the engine's per-object changes of the colour
+// operations and the texture factor then cost no shader constants, which
+// drivers (Mesa's among them) handle far more slowly than vertex state.
+constexpr const char* kVertexShader = R"(#version 110
+attribute float setupIn;
+attribute vec4 factorIn;
+varying vec2 uv;
+varying float setup;
+varying vec4 factor;
+void main() {
+    gl_Position = ftransform();
+    gl_FrontColor = gl_Color;
+    gl_BackColor = gl_Color;
+    uv = gl_MultiTexCoord0.xy;
+    setup = setupIn;
+    factor = factorIn;
+}
+)";
+
+// A setup is eleven vectors: [0..2] the colour arguments, [3] their alpha
+// replication, [4..5] the colour operation, [6..8] the alpha arguments, [9..10]
+// the alpha operation. An argument is (diffuse, texture, factor) weights and a
+// complement flag; an operation is (replace, modulate, add, add signed) and
+// (subtract, interpolate, scale) weights.
+constexpr const char* kFragmentShader = R"(#version 110
+uniform sampler2D texture0;
+uniform vec4 stage[88];
+varying vec2 uv;
+varying float setup;
+varying vec4 factor;
+vec4 arg(vec4 s, vec4 d, vec4 t, vec4 f) {
+    vec4 v = d * s.x + t * s.y + f * s.z;
+    return mix(v, vec4(1.0) - v, s.w);
+}
+void main() {
+    int b = int(setup + 0.5) * 11;
+    vec4 d = gl_Color;
+    vec4 t = texture2D(texture0, uv);
+    vec4 f = factor;
+    vec4 c0 = arg(stage[b], d, t, f);
+    vec4 c1 = arg(stage[b + 1], d, t, f);
+    float cs = arg(stage[b + 2], d, t, f).a;
+    vec3 a0 = mix(c0.rgb, vec3(c0.a), stage[b + 3].x);
+    vec3 a1 = mix(c1.rgb, vec3(c1.a), stage[b + 3].y);
+    vec4 op = stage[b + 4], op2 = stage[b + 5];
+    vec3 rgb = a0 * op.x + a0 * a1 * op.y + (a0 + a1) * op.z + (a0 + a1 - 0.5) * op.w + (a0 - a1) * op2.x +
+               mix(a1, a0, cs) * op2.y;
+    float b0 = arg(stage[b + 6], d, t, f).a;
+    float b1 = arg(stage[b + 7], d, t, f).a;
+    float bs = arg(stage[b + 8], d, t, f).a;
+    vec4 aop = stage[b + 9], aop2 = stage[b + 10];
+    float alpha = b0 * aop.x + b0 * b1 * aop.y + (b0 + b1) * aop.z + (b0 + b1 - 0.5) * aop.w + (b0 - b1) * aop2.x +
+                  mix(b1, b0, bs) * aop2.y;
+    gl_FragColor = vec4(clamp(rgb * op2.z, 0.0, 1.0), clamp(alpha * aop2.z, 0.0, 1.0));
+}
+)";
+
+constexpr int kSetupVectors = 11;
+constexpr int kSetupSlots = 8;
+constexpr GLuint kSetupAttribute = 6;
+constexpr GLuint kFactorAttribute = 7;
+
+struct StageUniforms {
+    float v[kSetupVectors][4];
+    bool operator==(const StageUniforms& o) const { return std::memcmp(v, o.v, sizeof(v)) == 0; }
+    bool operator!=(const StageUniforms& o) const { return !(*this == o); }
+};
+
+void argWeights(const Arg& a, float* out) {
+    out[0] = a.source == Source::Diffuse ? 1.0f : 0.0f;
+    out[1] = a.source == Source::Texture ? 1.0f : 0.0f;
+    out[2] = a.source == Source::Factor ? 1.0f : 0.0f;
+    out[3] = a.complement ? 1.0f : 0.0f;
+}
+
+void opWeights(const Channel& c, float* first, float* second) {
+    std::memset(first, 0, 4 * sizeof(float));
+    std::memset(second, 0, 4 * sizeof(float));
+    switch (c.op) {
+    case Combine::Replace:
+        first[0] = 1;
+        break;
+    case Combine::Modulate:
+        first[1] = 1;
+        break;
+    case Combine::Add:
+        first[2] = 1;
+        break;
+    case Combine::AddSigned:
+        first[3] = 1;
+        break;
+    case Combine::Subtract:
+        second[0] = 1;
+        break;
+    case Combine::Interpolate:
+        second[1] = 1;
+        break;
+    }
+    second[2] = c.scale;
+}
+
+StageUniforms stageUniformsOf(StageSetup setup) {
+    if (!setup.textured) {
+        // The stage is off: the diffuse colour as it is.
+        setup.color = Channel{};
+        setup.color.op = Combine::Replace;
+        setup.alpha = setup.color;
+    }
+    StageUniforms u{};
+    for (int i = 0; i < 3; ++i) {
+        argWeights(setup.color.args[i], u.v[i]);
+        argWeights(setup.alpha.args[i], u.v[6 + i]);
+    }
+    u.v[3][0] = setup.color.args[0].alphaReplicate ? 1.0f : 0.0f;
+    u.v[3][1] = setup.color.args[1].alphaReplicate ? 1.0f : 0.0f;
+    opWeights(setup.color, u.v[4], u.v[5]);
+    opWeights(setup.alpha, u.v[9], u.v[10]);
+    return u;
+}
+
+GLuint compileShader(const GL& gl, GLenum kind, const char* source) {
+    const GLuint shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        gl.GetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+        std::fprintf(stderr, "Could not compile the stage shader: %s\n", log);
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Swaps red and blue of every vertex colour in a range of vertices, for GL
+// drivers that read colour arrays as RGBA only.
+void swizzleColors(BYTE* data, UINT size, const VertexLayout& layout) {
+    for (UINT at = 0; at + layout.size <= size; at += layout.size)
+        std::swap(data[at + UINT(layout.diffuse)], data[at + UINT(layout.diffuse) + 2]);
+}
+
 class GLDevice final : public DeviceBase {
 public:
     GLDevice(D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& params, SDL_Window* window, SDL_GLContext context,
@@ -163,7 +336,12 @@ public:
         : DeviceBase(type, params), window_(window), context_(context), gl_(gl), modes_(std::move(modes)) {}
 
     ~GLDevice() override {
-        SDL_GL_MakeCurrent(window_, context_);
+        makeCurrent();
+        detachResources();
+        if (white_)
+            gl_.DeleteTextures(1, &white_);
+        if (program_)
+            gl_.DeleteProgram(program_);
         if (!params_.Windowed)
             SDL_SetWindowFullscreen(window_, 0);
         SDL_GL_DeleteContext(context_);
@@ -197,19 +375,30 @@ public:
         return D3D_OK;
     }
 
-    // All of the device's state into GL, as after creation or a reset.
-    void applyAllStates() {
-        SDL_GL_MakeCurrent(window_, context_);
-        updateViewport();
-        static constexpr D3DRENDERSTATETYPE mirrored[] = {
-            D3DRS_ZENABLE,          D3DRS_ALPHATESTENABLE, D3DRS_SRCBLEND,
-            D3DRS_CULLMODE,         D3DRS_ALPHAREF,        D3DRS_DITHERENABLE,
-            D3DRS_ALPHABLENDENABLE, D3DRS_LIGHTING,        D3DRS_COLORWRITEENABLE,
-        };
-        for (D3DRENDERSTATETYPE state : mirrored)
-            onRenderStateChanged(state, renderStates_[state]);
-        onTransformChanged(D3DTS_WORLD);
-        onTransformChanged(D3DTS_PROJECTION);
+    // The fixed GL state our mapping relies on, and the white texture that an
+    // empty stage samples; then every state of the device, as after a reset.
+    HRESULT initialise() {
+        makeCurrent();
+        gl_.Disable(GL_DEPTH_TEST); // no depth buffer, as our caps say
+        gl_.Disable(GL_LIGHTING);
+        gl_.FrontFace(GL_CW);
+        if (gl_.ProvokingVertex)
+            gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        gl_.EnableClientState(GL_VERTEX_ARRAY);
+        if (!buildProgram())
+            return D3DERR_NOTAVAILABLE;
+        const GLuint white = 0xFFFFFFFFu;
+        gl_.GenTextures(1, &white_);
+        gl_.BindTexture(GL_TEXTURE_2D, white_);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+        if (gl_.GetError() != GL_NO_ERROR)
+            return D3DERR_NOTAVAILABLE;
+        restart();
+        return D3D_OK;
     }
 
     HRESULT TestCooperativeLevel() override {
@@ -234,7 +423,7 @@ public:
         }
         params_ = *params;
         resetStates();
-        applyAllStates();
+        restart();
         cooperation_ = Cooperation::Ok;
         return D3D_OK;
     }
@@ -243,7 +432,7 @@ public:
         updateCooperation();
         if (cooperation_ != Cooperation::Ok)
             return D3DERR_DEVICELOST;
-        SDL_GL_MakeCurrent(window_, context_);
+        makeCurrent();
         SDL_GL_SwapWindow(window_);
         return D3D_OK;
     }
@@ -259,12 +448,13 @@ public:
         HRESULT hr;
         if (!checkClear(count, rects, flags, &hr))
             return hr;
-        SDL_GL_MakeCurrent(window_, context_);
+        makeCurrent();
         const int w = int(params_.BackBufferWidth), h = int(params_.BackBufferHeight);
         const int bottom = originY();
         gl_.ClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                        float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
         gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        applied_.colorWrite = 0xF;
         gl_.Enable(GL_SCISSOR_TEST);
         auto fill = [&](int x1, int y1, int x2, int y2) {
             x1 = std::max(x1, 0), y1 = std::max(y1, 0);
@@ -279,78 +469,251 @@ public:
         for (DWORD i = 0; i < count; ++i)
             fill(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
         gl_.Disable(GL_SCISSOR_TEST);
-        onRenderStateChanged(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
         return D3D_OK;
     }
 
-    bool readPixel(int x, int y, DWORD* argb) override {
-        const int w = int(params_.BackBufferWidth), h = int(params_.BackBufferHeight);
-        if (x < 0 || y < 0 || x >= w || y >= h)
+    bool readBackBuffer(const RECT& r, DWORD* argb) override {
+        if (!rectInside(r, params_.BackBufferWidth, params_.BackBufferHeight))
             return false;
-        SDL_GL_MakeCurrent(window_, context_);
-        GLuint pixel = 0;
+        makeCurrent();
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        std::vector<DWORD> rows(size_t(w) * size_t(h));
         gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
-        gl_.ReadPixels(x, originY() + (h - 1 - y), 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        gl_.ReadPixels(r.left, glRowOf(r.bottom), w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
         if (gl_.GetError() != GL_NO_ERROR)
             return false;
-        if (params_.BackBufferFormat != D3DFMT_A8R8G8B8)
-            pixel |= 0xFF000000u;
-        *argb = pixel;
+        // GL's rows run upwards.
+        for (int y = 0; y < h; ++y)
+            std::memcpy(argb + size_t(y) * size_t(w), rows.data() + size_t(h - 1 - y) * size_t(w), size_t(w) * 4);
         return true;
     }
 
+    bool writeBackBuffer(const RECT& r, const DWORD* argb) override {
+        if (!rectInside(r, params_.BackBufferWidth, params_.BackBufferHeight))
+            return false;
+        makeCurrent();
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        std::vector<DWORD> rows(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(rows.data() + size_t(h - 1 - y) * size_t(w), argb + size_t(y) * size_t(w), size_t(w) * 4);
+        // The pixels go in unchanged: nothing of the drawing state may touch them.
+        gl_.Disable(GL_BLEND);
+        gl_.Disable(GL_ALPHA_TEST);
+        gl_.Disable(GL_DITHER);
+        gl_.Disable(GL_SCISSOR_TEST);
+        gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl_.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        gl_.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        gl_.UseProgram(0); // its fragments would be shaded too
+        gl_.WindowPos2i(r.left, glRowOf(r.bottom));
+        gl_.DrawPixels(w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+        gl_.UseProgram(program_);
+        forgetAppliedState();
+        return gl_.GetError() == GL_NO_ERROR;
+    }
+
+    const GL& gl() {
+        makeCurrent();
+        return gl_;
+    }
+
+    // --- Resources in GL ---------------------------------------------------------
+
+    HRESULT createTextureStorage(Texture& t) override {
+        makeCurrent();
+        while (gl_.GetError() != GL_NO_ERROR) {
+        }
+        GLuint name = 0;
+        gl_.GenTextures(1, &name);
+        bindTexture(name);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t.levelCount()) - 1);
+        t.renderer.name = name;
+        t.renderer.samplerKnown = true;
+        t.renderer.sampler[0] = GL_NEAREST, t.renderer.sampler[1] = GL_NEAREST;
+        t.renderer.sampler[2] = GL_REPEAT, t.renderer.sampler[3] = GL_REPEAT;
+        t.renderer.sampler[4] = 0;
+        const GLFormat f = glFormatOf(t.format());
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl_.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        gl_.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        for (UINT i = 0; i < t.levelCount(); ++i) {
+            const Surface& level = t.level(i);
+            gl_.TexImage2D(GL_TEXTURE_2D, GLint(i), f.internal, GLsizei(level.desc().Width),
+                           GLsizei(level.desc().Height), 0, f.format, f.type, level.bits());
+        }
+        const GLenum error = gl_.GetError();
+        if (error != GL_NO_ERROR) {
+            releaseTexture(t);
+            return error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_NOTAVAILABLE;
+        }
+        return D3D_OK;
+    }
+
+    void updateTexture(Texture& t, UINT levelIndex, const RECT& r) override {
+        if (!t.renderer.name)
+            return;
+        makeCurrent();
+        bindTexture(t.renderer.name);
+        const Surface& level = t.level(levelIndex);
+        const GLFormat f = glFormatOf(t.format());
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, GLint(level.desc().Width));
+        gl_.PixelStorei(GL_UNPACK_SKIP_PIXELS, r.left);
+        gl_.PixelStorei(GL_UNPACK_SKIP_ROWS, r.top);
+        gl_.TexSubImage2D(GL_TEXTURE_2D, GLint(levelIndex), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                          f.format, f.type, level.bits());
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl_.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        gl_.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    }
+
+    void releaseTexture(Texture& t) override {
+        if (!t.renderer.name)
+            return;
+        makeCurrent();
+        if (applied_.texture == t.renderer.name)
+            applied_.texture = 0;
+        gl_.DeleteTextures(1, &t.renderer.name);
+        t.renderer.name = 0;
+    }
+
+    HRESULT createBufferStorage(VertexBuffer& b) override {
+        makeCurrent();
+        while (gl_.GetError() != GL_NO_ERROR) {
+        }
+        GLuint name = 0;
+        gl_.GenBuffers(1, &name);
+        b.renderer.name = name;
+        uploadBuffer(b, 0, b.desc().Size, true);
+        const GLenum error = gl_.GetError();
+        if (error != GL_NO_ERROR) {
+            releaseBuffer(b);
+            return error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_NOTAVAILABLE;
+        }
+        return D3D_OK;
+    }
+
+    void updateBuffer(VertexBuffer& b, UINT offset, UINT size, bool whole) override {
+        if (!b.renderer.name)
+            return;
+        makeCurrent();
+        uploadBuffer(b, offset, size, whole);
+    }
+
+    void releaseBuffer(VertexBuffer& b) override {
+        if (!b.renderer.name)
+            return;
+        makeCurrent();
+        if (applied_.buffer == b.renderer.name)
+            applied_.buffer = 0, applied_.arraysKnown = false;
+        gl_.DeleteBuffers(1, &b.renderer.name);
+        b.renderer.name = 0;
+    }
+
 protected:
-    void onRenderStateChanged(D3DRENDERSTATETYPE state, DWORD value) override {
-        SDL_GL_MakeCurrent(window_, context_);
-        auto toggle = [this](GLenum cap, bool on) { on ? gl_.Enable(cap) : gl_.Disable(cap); };
-        switch (state) {
-        case D3DRS_ZENABLE:
-            toggle(GL_DEPTH_TEST, value != 0);
-            break;
-        case D3DRS_ALPHABLENDENABLE:
-            toggle(GL_BLEND, value != 0);
-            break;
-        case D3DRS_SRCBLEND:
-        case D3DRS_DESTBLEND:
-            gl_.BlendFunc(glBlendOf(renderStates_[D3DRS_SRCBLEND]),
-                          glBlendOf(renderStates_[D3DRS_DESTBLEND]));
-            break;
-        case D3DRS_ALPHATESTENABLE:
-            toggle(GL_ALPHA_TEST, value != 0);
-            break;
-        case D3DRS_ALPHAREF:
-        case D3DRS_ALPHAFUNC:
-            gl_.AlphaFunc(glCompareOf(renderStates_[D3DRS_ALPHAFUNC]),
-                          float(renderStates_[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-            break;
-        case D3DRS_CULLMODE:
-            // D3D judges winding with y down, GL with y up: D3D's clockwise is GL's
-            // counter-clockwise, so D3D's default (cull CCW) culls GL's back faces.
-            if (value == D3DCULL_NONE) {
-                gl_.Disable(GL_CULL_FACE);
-            } else {
-                gl_.Enable(GL_CULL_FACE);
-                gl_.FrontFace(GL_CCW);
-                gl_.CullFace(value == D3DCULL_CCW ? GL_BACK : GL_FRONT);
-            }
-            break;
-        case D3DRS_DITHERENABLE:
-            toggle(GL_DITHER, value != 0);
-            break;
-        case D3DRS_LIGHTING:
-            toggle(GL_LIGHTING, value != 0);
-            break;
-        case D3DRS_COLORWRITEENABLE:
-            gl_.ColorMask((value & 4) != 0, (value & 2) != 0, (value & 1) != 0, (value & 8) != 0);
-            break;
-        default:
-            break; // kept, applied at draw time
+    void onTransformChanged(D3DTRANSFORMSTATETYPE state) override {
+        if (state == D3DTS_PROJECTION)
+            projectionDirty_ = true;
+        else
+            modelviewDirty_ = true;
+    }
+
+    HRESULT drawPrimitives(const DrawCall& call) override {
+        makeCurrent();
+        applyTransforms(call.layout.pretransformed);
+        applyRenderStates();
+        applyStage(call);
+        applyArrays(call);
+        gl_.DrawArrays(glModeOf(call.type), GLint(call.startVertex), GLsizei(call.vertexCount));
+        return D3D_OK;
+    }
+
+private:
+    // What GL holds of our state, so that a draw only sends what changed.
+    struct Applied {
+        bool statesKnown = false;
+        DWORD blend, srcBlend, destBlend, blendOp, alphaTest, alphaFunc, alphaRef, cull, fill, shade, dither;
+        DWORD colorWrite = 0xF;
+        GLuint texture = 0;
+        bool attributesKnown = false;
+        int setup = -1;
+        DWORD factor = 0;
+        bool arraysKnown = false;
+        GLuint buffer = 0;
+        UINT stride = 0;
+        int color = -1, tex = -1;
+    };
+
+    void makeCurrent() {
+        if (SDL_GL_GetCurrentContext() != context_)
+            SDL_GL_MakeCurrent(window_, context_);
+    }
+
+    // After a reset or creation: the viewport of the new size, every state sent again.
+    void restart() {
+        makeCurrent();
+        gl_.Viewport(0, originY(), GLsizei(params_.BackBufferWidth), GLsizei(params_.BackBufferHeight));
+        forgetAppliedState();
+        projectionDirty_ = modelviewDirty_ = true;
+        pixelMatrices_ = false;
+    }
+
+    void forgetAppliedState() {
+        applied_.statesKnown = false;
+        applied_.attributesKnown = false;
+        applied_.arraysKnown = false;
+        applied_.colorWrite = 0x10; // none of the masks
+        applied_.texture = 0;
+    }
+
+    void bindTexture(GLuint name) {
+        gl_.BindTexture(GL_TEXTURE_2D, name);
+        applied_.texture = name;
+    }
+
+    void uploadBuffer(VertexBuffer& b, UINT offset, UINT size, bool whole) {
+        gl_.BindBuffer(GL_ARRAY_BUFFER, b.renderer.name);
+        applied_.buffer = b.renderer.name;
+        applied_.arraysKnown = false;
+        VertexLayout layout;
+        const bool swizzle = !gl_.bgraColors && vertexLayoutOf(b.desc().FVF, &layout) && layout.diffuse >= 0;
+        if (swizzle) {
+            std::vector<BYTE> copy(b.data(), b.data() + b.desc().Size);
+            swizzleColors(copy.data(), b.desc().Size, layout);
+            gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.desc().Size), copy.data(), GL_DYNAMIC_DRAW);
+        } else if (whole) {
+            gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.desc().Size), b.data(), GL_DYNAMIC_DRAW);
+        } else {
+            gl_.BufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), b.data() + offset);
         }
     }
 
-    void onTransformChanged(D3DTRANSFORMSTATETYPE state) override {
-        SDL_GL_MakeCurrent(window_, context_);
-        if (state == D3DTS_PROJECTION) {
+    void applyTransforms(bool pretransformed) {
+        if (pretransformed) {
+            if (pixelMatrices_)
+                return;
+            // Back-buffer pixels with D3D's centres onto GL's, depth 0..1 onto -1..1.
+            const float w = float(params_.BackBufferWidth), h = float(params_.BackBufferHeight);
+            const float pixels[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0, 1 / w - 1, 1 - 1 / h, -1, 1};
+            static constexpr float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            gl_.MatrixMode(GL_PROJECTION);
+            gl_.LoadMatrixf(pixels);
+            gl_.MatrixMode(GL_MODELVIEW);
+            gl_.LoadMatrixf(identity);
+            pixelMatrices_ = true;
+            projectionDirty_ = modelviewDirty_ = true;
+            return;
+        }
+        pixelMatrices_ = false;
+        if (projectionDirty_) {
             // D3D's row-vector matrices load unchanged as GL's column-major ones.
             // Then: depth 0..1 to GL's -1..1 (z' = 2z - w), and D3D's pixel centres
             // (integers) onto GL's (half-integers): x' = x + w/W, y' = y - w/H.
@@ -366,15 +729,225 @@ protected:
             }
             gl_.MatrixMode(GL_PROJECTION);
             gl_.LoadMatrixf(p);
-        } else {
-            // v * World * View as GL's View^T * World^T.
+            projectionDirty_ = false;
+        }
+        if (modelviewDirty_) {
+            // v * World * View: the product, loaded as it stands.
+            float mv[16];
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    mv[i * 4 + j] = world_.m[i][0] * view_.m[0][j] + world_.m[i][1] * view_.m[1][j] +
+                                    world_.m[i][2] * view_.m[2][j] + world_.m[i][3] * view_.m[3][j];
             gl_.MatrixMode(GL_MODELVIEW);
-            gl_.LoadMatrixf(&view_.m[0][0]);
-            gl_.MultMatrixf(&world_.m[0][0]);
+            gl_.LoadMatrixf(mv);
+            modelviewDirty_ = false;
         }
     }
 
-private:
+    void applyRenderStates() {
+        const DWORD* rs = renderStates_;
+        Applied& a = applied_;
+        const bool all = !a.statesKnown;
+        auto toggle = [this](GLenum cap, bool on) { on ? gl_.Enable(cap) : gl_.Disable(cap); };
+        if (all || a.blend != rs[D3DRS_ALPHABLENDENABLE])
+            toggle(GL_BLEND, (a.blend = rs[D3DRS_ALPHABLENDENABLE]) != 0);
+        if (all || a.srcBlend != rs[D3DRS_SRCBLEND] || a.destBlend != rs[D3DRS_DESTBLEND]) {
+            a.srcBlend = rs[D3DRS_SRCBLEND], a.destBlend = rs[D3DRS_DESTBLEND];
+            DWORD src = a.srcBlend, dest = a.destBlend;
+            if (src == D3DBLEND_BOTHSRCALPHA)
+                src = D3DBLEND_SRCALPHA, dest = D3DBLEND_INVSRCALPHA;
+            else if (src == D3DBLEND_BOTHINVSRCALPHA)
+                src = D3DBLEND_INVSRCALPHA, dest = D3DBLEND_SRCALPHA;
+            gl_.BlendFunc(glBlendOf(src), glBlendOf(dest));
+        }
+        if (all || a.blendOp != rs[D3DRS_BLENDOP])
+            gl_.BlendEquation(glBlendEquationOf(a.blendOp = rs[D3DRS_BLENDOP]));
+        if (all || a.alphaTest != rs[D3DRS_ALPHATESTENABLE])
+            toggle(GL_ALPHA_TEST, (a.alphaTest = rs[D3DRS_ALPHATESTENABLE]) != 0);
+        if (all || a.alphaFunc != rs[D3DRS_ALPHAFUNC] || a.alphaRef != rs[D3DRS_ALPHAREF]) {
+            a.alphaFunc = rs[D3DRS_ALPHAFUNC], a.alphaRef = rs[D3DRS_ALPHAREF];
+            gl_.AlphaFunc(glCompareOf(a.alphaFunc), float(a.alphaRef & 0xFF) / 255.0f);
+        }
+        if (all || a.cull != rs[D3DRS_CULLMODE]) {
+            // Our projections turn D3D's screen upside down into GL's window, so a
+            // triangle turns the same way on both: GL's front faces are clockwise
+            // (set at creation), and D3D's default (cull CCW) culls GL's back faces.
+            a.cull = rs[D3DRS_CULLMODE];
+            if (a.cull == D3DCULL_CW || a.cull == D3DCULL_CCW) {
+                gl_.Enable(GL_CULL_FACE);
+                gl_.CullFace(a.cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+            } else {
+                gl_.Disable(GL_CULL_FACE);
+            }
+        }
+        if (all || a.fill != rs[D3DRS_FILLMODE]) {
+            a.fill = rs[D3DRS_FILLMODE];
+            gl_.PolygonMode(GL_FRONT_AND_BACK, a.fill == D3DFILL_POINT       ? GL_POINT
+                                               : a.fill == D3DFILL_WIREFRAME ? GL_LINE
+                                                                             : GL_FILL);
+        }
+        if (all || a.shade != rs[D3DRS_SHADEMODE])
+            gl_.ShadeModel((a.shade = rs[D3DRS_SHADEMODE]) == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+        if (all || a.dither != rs[D3DRS_DITHERENABLE])
+            toggle(GL_DITHER, (a.dither = rs[D3DRS_DITHERENABLE]) != 0);
+        const DWORD mask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+        if (a.colorWrite != mask) {
+            a.colorWrite = mask;
+            gl_.ColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
+                          (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+        }
+        a.statesKnown = true;
+    }
+
+    void applyStage(const DrawCall& call) {
+        const DWORD* st = stageStates_[0];
+        // The operations and arguments; the setup is worked out again only when they change.
+        const DWORD key[6] = {st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2],
+                              st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2]};
+        if (std::memcmp(key, stageKey_, sizeof(key)) != 0 || stageSlot_ < 0) {
+            stageSetupOf(st, &stageSetup_);
+            std::memcpy(stageKey_, key, sizeof(key));
+            stageSlot_ = -1;
+        }
+        const StageSetup& setup = stageSetup_;
+        Applied& a = applied_;
+        Texture* texture = setup.textured ? const_cast<Texture*>(call.texture) : nullptr;
+        const GLuint name = texture && texture->renderer.name ? texture->renderer.name : white_;
+        if (a.texture != name)
+            bindTexture(name);
+        if (name != white_)
+            applySampler(*texture);
+        if (stageSlot_ < 0 || slots_[stageSlot_].setup != stageSetupUniforms_) {
+            stageSetupUniforms_ = stageUniformsOf(setup);
+            stageSlot_ = slotOf(stageSetupUniforms_);
+        } else {
+            slots_[stageSlot_].used = ++slotClock_;
+        }
+        const int slot = stageSlot_;
+        const DWORD factor = renderStates_[D3DRS_TEXTUREFACTOR];
+        if (!a.attributesKnown || a.setup != slot)
+            gl_.VertexAttrib1f(kSetupAttribute, float(slot));
+        if (!a.attributesKnown || a.factor != factor)
+            gl_.VertexAttrib4f(kFactorAttribute, float((factor >> 16) & 0xFF) / 255.0f,
+                               float((factor >> 8) & 0xFF) / 255.0f, float(factor & 0xFF) / 255.0f,
+                               float(factor >> 24) / 255.0f);
+        a.setup = slot, a.factor = factor;
+        a.attributesKnown = true;
+    }
+
+    // The uniform slot holding a setup, loaded into the least recently used slot
+    // when it is not there yet.
+    int slotOf(const StageUniforms& u) {
+        ++slotClock_;
+        int oldest = 0;
+        for (int i = 0; i < kSetupSlots; ++i) {
+            if (slots_[i].used && slots_[i].setup == u) {
+                slots_[i].used = slotClock_;
+                return i;
+            }
+            if (slots_[i].used < slots_[oldest].used)
+                oldest = i;
+        }
+        Slot& s = slots_[oldest];
+        s.setup = u;
+        s.used = slotClock_;
+        gl_.Uniform4fv(slotLocations_[oldest], kSetupVectors, &u.v[0][0]);
+        return oldest;
+    }
+
+    bool buildProgram() {
+        const GLuint vertex = compileShader(gl_, GL_VERTEX_SHADER, kVertexShader);
+        const GLuint fragment = compileShader(gl_, GL_FRAGMENT_SHADER, kFragmentShader);
+        if (vertex && fragment) {
+            program_ = gl_.CreateProgram();
+            gl_.AttachShader(program_, vertex);
+            gl_.AttachShader(program_, fragment);
+            gl_.BindAttribLocation(program_, kSetupAttribute, "setupIn");
+            gl_.BindAttribLocation(program_, kFactorAttribute, "factorIn");
+            gl_.LinkProgram(program_);
+        }
+        if (vertex)
+            gl_.DeleteShader(vertex);
+        if (fragment)
+            gl_.DeleteShader(fragment);
+        GLint linked = GL_FALSE;
+        if (program_)
+            gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+        if (!linked)
+            return false;
+        gl_.UseProgram(program_);
+        gl_.Uniform1i(gl_.GetUniformLocation(program_, "texture0"), 0);
+        for (int i = 0; i < kSetupSlots; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "stage[%d]", i * kSetupVectors);
+            if ((slotLocations_[i] = gl_.GetUniformLocation(program_, name)) < 0)
+                return false;
+        }
+        return true;
+    }
+
+    // D3D keeps sampling per stage, GL per texture: the stage's settings go onto
+    // the bound texture when they differ from what it has.
+    void applySampler(Texture& t) {
+        const DWORD* s = stageStates_[0];
+        const bool mips = t.levelCount() > 1 && s[D3DTSS_MIPFILTER] != D3DTEXF_NONE;
+        const bool minLinear = s[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+        int minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+        if (mips) {
+            const bool mipLinear = s[D3DTSS_MIPFILTER] == D3DTEXF_LINEAR;
+            minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                  : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+        }
+        const int want[5] = {minFilter, s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST,
+                             glAddressOf(s[D3DTSS_ADDRESSU]), glAddressOf(s[D3DTSS_ADDRESSV]),
+                             int(s[D3DTSS_BORDERCOLOR])};
+        RendererData& r = t.renderer;
+        static constexpr GLenum names[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                            GL_TEXTURE_WRAP_T};
+        for (int i = 0; i < 4; ++i)
+            if (!r.samplerKnown || r.sampler[i] != want[i])
+                gl_.TexParameteri(GL_TEXTURE_2D, names[i], r.sampler[i] = want[i]);
+        if (!r.samplerKnown || r.sampler[4] != want[4]) {
+            const DWORD c = DWORD(r.sampler[4] = want[4]);
+            const float color[4] = {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
+                                    float(c & 0xFF) / 255.0f, float(c >> 24) / 255.0f};
+            gl_.TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, color);
+        }
+        r.samplerKnown = true;
+    }
+
+    void applyArrays(const DrawCall& call) {
+        Applied& a = applied_;
+        const GLuint buffer = call.buffer->renderer.name;
+        const int color = call.layout.diffuse;
+        const int tex = call.layout.texCoords(stageStates_[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        if (a.arraysKnown && a.buffer == buffer && a.stride == call.stride && a.color == color && a.tex == tex) {
+            if (color < 0)
+                gl_.Color4ub(255, 255, 255, 255);
+            return;
+        }
+        auto at = [](int offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); };
+        gl_.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl_.VertexPointer(3, GL_FLOAT, GLsizei(call.stride), at(0));
+        if (color >= 0) {
+            gl_.EnableClientState(GL_COLOR_ARRAY);
+            gl_.ColorPointer(gl_.bgraColors ? GL_BGRA : 4, GL_UNSIGNED_BYTE, GLsizei(call.stride), at(color));
+        } else {
+            // D3D's colour of a vertex without one: opaque white.
+            gl_.DisableClientState(GL_COLOR_ARRAY);
+            gl_.Color4ub(255, 255, 255, 255);
+        }
+        if (tex >= 0) {
+            gl_.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl_.TexCoordPointer(2, GL_FLOAT, GLsizei(call.stride), at(tex));
+        } else {
+            gl_.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl_.TexCoord2f(0.0f, 0.0f);
+        }
+        a.arraysKnown = true;
+        a.buffer = buffer, a.stride = call.stride, a.color = color, a.tex = tex;
+    }
+
     // Lost while a full-screen window is minimised; then resettable.
     void updateCooperation() {
         bool minimised = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
@@ -391,15 +964,29 @@ private:
         return dh - int(params_.BackBufferHeight);
     }
 
-    void updateViewport() {
-        gl_.Viewport(0, originY(), GLsizei(params_.BackBufferWidth), GLsizei(params_.BackBufferHeight));
-    }
+    // GL row of the first back-buffer row below a rectangle ending at row y (D3D rows).
+    int glRowOf(LONG y) const { return originY() + int(params_.BackBufferHeight) - int(y); }
 
     SDL_Window* window_;
     SDL_GLContext context_;
     GL gl_;
     std::vector<D3DDISPLAYMODE> modes_;
     Cooperation cooperation_ = Cooperation::Ok;
+    GLuint white_ = 0;
+    GLuint program_ = 0;
+    struct Slot {
+        StageUniforms setup{};
+        uint64_t used = 0; // 0: empty
+    };
+    Slot slots_[kSetupSlots];
+    GLint slotLocations_[kSetupSlots] = {};
+    uint64_t slotClock_ = 0;
+    DWORD stageKey_[6] = {};
+    StageSetup stageSetup_;
+    StageUniforms stageSetupUniforms_{};
+    int stageSlot_ = -1;
+    Applied applied_;
+    bool projectionDirty_ = true, modelviewDirty_ = true, pixelMatrices_ = false;
 };
 
 class GLDirect3D final : public RefCounted<IDirect3D8> {
@@ -508,11 +1095,12 @@ public:
         }
         auto* created = new GLDevice(type, *params, window, context, gl, modes_);
         HRESULT hr = created->applyPresentation(*params);
+        if (hr == D3D_OK)
+            hr = created->initialise();
         if (hr != D3D_OK) {
             created->Release();
             return hr;
         }
-        created->applyAllStates();
         if (const GLubyte* renderer = gl.GetString(GL_RENDERER))
             std::snprintf(description_, sizeof(description_), "%s", reinterpret_cast<const char*>(renderer));
         *device = created;
@@ -527,6 +1115,30 @@ private:
 };
 
 } // namespace
+
+bool GL::load() {
+    bool ok = true;
+    auto get = [&ok](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
+        if (!fn)
+            ok = false;
+    };
+#define QEL_GL_LOAD(name, gl) get(name, #gl);
+    QEL_GL_FUNCTIONS(QEL_GL_LOAD)
+#undef QEL_GL_LOAD
+    ProvokingVertex = reinterpret_cast<decltype(ProvokingVertex)>(SDL_GL_GetProcAddress("glProvokingVertex"));
+    if (ok) {
+        const char* extensions = reinterpret_cast<const char*>(GetString(GL_EXTENSIONS));
+        bgraColors = extensions && (std::strstr(extensions, "GL_ARB_vertex_array_bgra") ||
+                                    std::strstr(extensions, "GL_EXT_vertex_array_bgra"));
+    }
+    return ok;
+}
+
+const GL* currentGL(IDirect3DDevice8* device) {
+    auto* gl = dynamic_cast<GLDevice*>(device);
+    return gl ? &gl->gl() : nullptr;
+}
 
 IDirect3D8* createGLDirect3D() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -1,14 +1,19 @@
 // The null Direct3D backend: an adapter whose modes tests choose, a device with
-// a CPU back buffer that Clear writes, a record of the calls made, and the
-// controls that lose the device or make its calls fail.
+// a CPU back buffer that Clear and the CPU rasteriser write, a record of the
+// calls and draws made, and the controls that lose the device or make its
+// calls fail.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "d3d8_internal.h"
+#include "d3d8_raster.h"
 #include "qelplat/media_backend.h"
 
 namespace plat::d3d {
@@ -33,6 +38,9 @@ struct NullGraphics {
     bool gammaSet = false;
     D3DGAMMARAMP gamma{};
     std::vector<std::string> calls;
+    std::deque<null::DrawRecord> draws;
+    bool rasterizer = true;
+    std::map<std::string, HRESULT> callResults;
 
     NullGraphics() { restoreDefaults(); }
 
@@ -48,6 +56,9 @@ struct NullGraphics {
         cooperation = Cooperation::Ok;
         created = reset = gammaSet = false;
         calls.clear();
+        draws.clear();
+        rasterizer = true;
+        callResults.clear();
     }
 };
 
@@ -67,6 +78,8 @@ __attribute__((format(printf, 1, 2))) void record(const char* fmt, ...) {
     s.calls.emplace_back(text);
 }
 
+constexpr size_t kMaxDrawRecords = 65536;
+
 std::vector<D3DDISPLAYMODE> adapterModes() {
     NullGraphics& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -78,6 +91,8 @@ public:
     NullDevice(D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& params) : DeviceBase(type, params) {
         resizeBackBuffer();
     }
+
+    ~NullDevice() override { detachResources(); }
 
     HRESULT TestCooperativeLevel() override {
         NullGraphics& s = state();
@@ -178,16 +193,83 @@ public:
         return DeviceBase::SetVertexShader(handle);
     }
 
-    bool readPixel(int x, int y, DWORD* argb) override {
-        const int w = int(params_.BackBufferWidth), h = int(params_.BackBufferHeight);
-        if (x < 0 || y < 0 || x >= w || y >= h)
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override {
+        record("SetStreamSource(%u,%s,%u)", unsigned(stream), buffer ? "buffer" : "null", unsigned(stride));
+        return DeviceBase::SetStreamSource(stream, buffer, stride);
+    }
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override {
+        record("DrawPrimitive(%u,%u,%u)", unsigned(type), unsigned(startVertex), unsigned(primitiveCount));
+        return DeviceBase::DrawPrimitive(type, startVertex, primitiveCount);
+    }
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override {
+        record("CreateTexture(%u,%u,%u,0x%x,%u,%u)", width, height, levels, unsigned(usage), unsigned(format),
+               unsigned(pool));
+        return DeviceBase::CreateTexture(width, height, levels, usage, format, pool, texture);
+    }
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** buffer) override {
+        record("CreateVertexBuffer(%u,0x%x,0x%x,%u)", length, unsigned(usage), unsigned(fvf), unsigned(pool));
+        return DeviceBase::CreateVertexBuffer(length, usage, fvf, pool, buffer);
+    }
+    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override {
+        record("CreateImageSurface(%u,%u,%u)", width, height, unsigned(format));
+        return DeviceBase::CreateImageSurface(width, height, format, surface);
+    }
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBuffer) override {
+        record("GetBackBuffer(%u)", index);
+        return DeviceBase::GetBackBuffer(index, type, backBuffer);
+    }
+    HRESULT CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT count, IDirect3DSurface8* dest,
+                      const POINT* destPoints) override {
+        record("CopyRects(%u)", count);
+        return DeviceBase::CopyRects(source, sourceRects, count, dest, destPoints);
+    }
+
+    bool readBackBuffer(const RECT& r, DWORD* argb) override {
+        if (!rectInside(r, params_.BackBufferWidth, params_.BackBufferHeight))
             return false;
-        DWORD pixel = backBuffer_[size_t(y) * size_t(w) + size_t(x)];
-        // A back buffer without alpha reads opaque.
-        if (params_.BackBufferFormat != D3DFMT_A8R8G8B8)
-            pixel |= 0xFF000000u;
-        *argb = pixel;
+        const size_t w = size_t(r.right - r.left);
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::memcpy(argb + size_t(y - r.top) * w, backBuffer_.data() + size_t(y) * params_.BackBufferWidth + size_t(r.left),
+                        w * 4);
         return true;
+    }
+
+    bool writeBackBuffer(const RECT& r, const DWORD* argb) override {
+        if (!rectInside(r, params_.BackBufferWidth, params_.BackBufferHeight))
+            return false;
+        const size_t w = size_t(r.right - r.left);
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::memcpy(backBuffer_.data() + size_t(y) * params_.BackBufferWidth + size_t(r.left), argb + size_t(y - r.top) * w,
+                        w * 4);
+        return true;
+    }
+
+    HRESULT injectedResult(const char* call) override {
+        NullGraphics& s = state();
+        std::lock_guard<std::mutex> guard(s.lock);
+        auto it = s.callResults.find(call);
+        return it == s.callResults.end() ? D3D_OK : it->second;
+    }
+
+protected:
+    HRESULT drawPrimitives(const DrawCall& call) override {
+        bool raster;
+        {
+            NullGraphics& s = state();
+            std::lock_guard<std::mutex> guard(s.lock);
+            if (s.draws.size() >= kMaxDrawRecords)
+                s.draws.pop_front();
+            s.draws.push_back(recordOf(call));
+            raster = s.rasterizer;
+        }
+        if (raster) {
+            const RasterTarget target{backBuffer_.data(), int(params_.BackBufferWidth), int(params_.BackBufferHeight),
+                                      params_.BackBufferFormat == D3DFMT_A8R8G8B8};
+            rasterize(target, call, RasterStates{&world_, &view_, &projection_, renderStates_, stageStates_[0]});
+        }
+        return D3D_OK;
     }
 
 private:
@@ -216,6 +298,35 @@ private:
         resetStates();
         resizeBackBuffer();
         return D3D_OK;
+    }
+
+    null::DrawRecord recordOf(const DrawCall& call) const {
+        null::DrawRecord r{};
+        r.type = call.type;
+        r.startVertex = call.startVertex;
+        r.primitiveCount = call.primitiveCount;
+        r.fvf = call.layout.fvf;
+        r.stride = call.stride;
+        r.texture = call.texture;
+        r.world = world_, r.view = view_, r.projection = projection_;
+        std::copy(std::begin(renderStates_), std::end(renderStates_), r.renderStates.begin());
+        std::copy(std::begin(stageStates_[0]), std::end(stageStates_[0]), r.stage0.begin());
+        const int tex = call.layout.texCoords(stageStates_[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        for (UINT i = 0; i < call.vertexCount; ++i) {
+            const BYTE* p = call.buffer->data() + size_t(call.startVertex + i) * call.stride;
+            null::DrawnVertex v{0, 0, 0, 1, 0xFFFFFFFF, 0, 0};
+            std::memcpy(&v.x, p, 12);
+            if (call.layout.pretransformed)
+                std::memcpy(&v.rhw, p + 12, 4);
+            if (call.layout.diffuse >= 0)
+                std::memcpy(&v.diffuse, p + call.layout.diffuse, 4);
+            if (tex >= 0) {
+                std::memcpy(&v.u, p + tex, 4);
+                std::memcpy(&v.v, p + tex + 4, 4);
+            }
+            r.vertices.push_back(v);
+        }
+        return r;
     }
 
     void resizeBackBuffer() {
@@ -418,6 +529,31 @@ void clearDeviceCalls() {
     auto& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     s.calls.clear();
+}
+
+std::vector<DrawRecord> drawRecords() {
+    auto& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return std::vector<DrawRecord>(s.draws.begin(), s.draws.end());
+}
+
+void clearDrawRecords() {
+    auto& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.draws.clear();
+}
+
+void setRasterizer(bool enabled) {
+    assign(&NullGraphics::rasterizer, enabled);
+}
+
+void setCallResult(const std::string& call, HRESULT hr) {
+    auto& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (hr == D3D_OK)
+        s.callResults.erase(call);
+    else
+        s.callResults[call] = hr;
 }
 
 bool lastGammaRamp(D3DGAMMARAMP* ramp) {

@@ -1,9 +1,12 @@
-// D3DX8: the matrix and vector maths (the same in every backend), and the
-// texture, surface and font helpers, which need surfaces the devices do not
-// make yet and so report D3DERR_NOTAVAILABLE.
+// D3DX8: the matrix and vector maths (the same in every backend), texture
+// creation at a size the device supports, and the pixel-rectangle copies from
+// memory and between surfaces.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "d3d8_internal.h"
 #include "qelplat/d3dx8.h"
 
 D3DXMATRIX::D3DXMATRIX(float f11, float f12, float f13, float f14, float f21, float f22, float f23, float f24,
@@ -132,33 +135,174 @@ D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, cons
     return out;
 }
 
+namespace {
+
+using plat::d3d::DeviceBase;
+using plat::d3d::Surface;
+
+UINT roundUpToPowerOfTwo(UINT v) {
+    UINT p = 1;
+    while (p < v && p < 0x80000000u)
+        p <<= 1;
+    return p;
+}
+
+HRESULT injected(const Surface* surface, const char* call) {
+    DeviceBase* device = surface->device();
+    return device ? device->injectedResult(call) : D3D_OK;
+}
+
+// The filter part of a D3DX filter value (dither and mirror bits aside).
+bool filterOf(DWORD filter, DWORD* kind) {
+    if (filter == D3DX_DEFAULT) {
+        *kind = D3DX_FILTER_TRIANGLE;
+        return true;
+    }
+    *kind = filter & 0xFF;
+    return *kind >= D3DX_FILTER_NONE && *kind <= D3DX_FILTER_BOX;
+}
+
+DWORD lerpArgb(DWORD a, DWORD b, float t) {
+    DWORD out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
+        out |= DWORD(ca + (cb - ca) * t + 0.5f) << shift;
+    }
+    return out;
+}
+
+// Puts sw x sh source pixels (0xAARRGGBB) into a rectangle of the destination:
+// copied as they are when the sizes agree or without a filter (what lies outside
+// the source is transparent black), else scaled by nearest pixel or bilinearly.
+HRESULT loadRect(Surface* dest, const RECT* destRect, std::vector<DWORD>& source, UINT sw, UINT sh, DWORD filter,
+                 D3DCOLOR colorKey) {
+    const D3DSURFACE_DESC& d = dest->desc();
+    const RECT r = destRect ? *destRect : RECT{0, 0, LONG(d.Width), LONG(d.Height)};
+    DWORD kind;
+    if (!plat::d3d::rectInside(r, d.Width, d.Height) || !filterOf(filter, &kind) || dest->locked())
+        return D3DERR_INVALIDCALL;
+    // The colour key becomes transparent black.
+    if (colorKey != 0)
+        for (DWORD& p : source)
+            if (p == colorKey)
+                p = 0;
+    const UINT dw = UINT(r.right - r.left), dh = UINT(r.bottom - r.top);
+    std::vector<DWORD> out(size_t(dw) * dh, 0);
+    if ((dw == sw && dh == sh) || kind == D3DX_FILTER_NONE) {
+        for (UINT y = 0; y < std::min(dh, sh); ++y)
+            std::copy_n(source.data() + size_t(y) * sw, std::min(dw, sw), out.data() + size_t(y) * dw);
+    } else if (kind == D3DX_FILTER_POINT) {
+        for (UINT y = 0; y < dh; ++y)
+            for (UINT x = 0; x < dw; ++x)
+                out[size_t(y) * dw + x] = source[size_t((2 * uint64_t(y) + 1) * sh / (2 * dh)) * sw +
+                                                 size_t((2 * uint64_t(x) + 1) * sw / (2 * dw))];
+    } else {
+        auto at = [&](int x, int y) {
+            x = std::clamp(x, 0, int(sw) - 1), y = std::clamp(y, 0, int(sh) - 1);
+            return source[size_t(y) * sw + size_t(x)];
+        };
+        for (UINT y = 0; y < dh; ++y) {
+            const float fy = (float(y) + 0.5f) * float(sh) / float(dh) - 0.5f;
+            const int iy = int(std::floor(fy));
+            for (UINT x = 0; x < dw; ++x) {
+                const float fx = (float(x) + 0.5f) * float(sw) / float(dw) - 0.5f;
+                const int ix = int(std::floor(fx));
+                const float tx = fx - float(ix), ty = fy - float(iy);
+                out[size_t(y) * dw + x] = lerpArgb(lerpArgb(at(ix, iy), at(ix + 1, iy), tx),
+                                                   lerpArgb(at(ix, iy + 1), at(ix + 1, iy + 1), tx), ty);
+            }
+        }
+    }
+    return dest->writeArgb(r, out.data());
+}
+
+} // namespace
+
+// The nearest texture the device can make: default sides of 256, powers of two
+// where the device needs them, within its largest size and aspect ratio, and a
+// format it samples.
 HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) {
     if (!device || !texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    return D3DERR_NOTAVAILABLE;
+    D3DCAPS8 caps{};
+    if (HRESULT hr = device->GetDeviceCaps(&caps); hr != D3D_OK)
+        return hr;
+    UINT w = width == 0 || width == D3DX_DEFAULT ? 256 : width;
+    UINT h = height == 0 || height == D3DX_DEFAULT ? 256 : height;
+    if (caps.TextureCaps & D3DPTEXTURECAPS_POW2)
+        w = roundUpToPowerOfTwo(w), h = roundUpToPowerOfTwo(h);
+    w = std::min(w, std::max<UINT>(1, caps.MaxTextureWidth));
+    h = std::min(h, std::max<UINT>(1, caps.MaxTextureHeight));
+    if (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY)
+        w = h = std::max(w, h);
+    if (caps.MaxTextureAspectRatio) {
+        while (w / h > caps.MaxTextureAspectRatio)
+            h *= 2;
+        while (h / w > caps.MaxTextureAspectRatio)
+            w *= 2;
+    }
+    UINT levels = mipLevels == D3DX_DEFAULT ? 0 : mipLevels;
+    if (!(caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP)) {
+        levels = 1;
+    } else if (levels != 0) {
+        UINT most = 1;
+        for (UINT side = std::max(w, h); side > 1; side >>= 1)
+            ++most;
+        levels = std::min(levels, most);
+    }
+    if (format == D3DFMT_UNKNOWN)
+        format = D3DFMT_A8R8G8B8;
+    else if (format == D3DFMT_R8G8B8)
+        format = D3DFMT_X8R8G8B8;
+    else if (!plat::d3d::textureFormat(format))
+        format = D3DFMT_A8R8G8B8;
+    return device->CreateTexture(w, h, levels, usage, format, pool, texture);
 }
 
-HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* dest, const PALETTEENTRY*, const RECT*,
-                                  const void* source, D3DFORMAT, UINT, const PALETTEENTRY*,
-                                  const RECT* sourceRect, DWORD, D3DCOLOR) {
-    if (!dest || !source || !sourceRect)
+HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* dest, const PALETTEENTRY*, const RECT* destRect,
+                                  const void* source, D3DFORMAT sourceFormat, UINT sourcePitch,
+                                  const PALETTEENTRY*, const RECT* sourceRect, DWORD filter, D3DCOLOR colorKey) {
+    Surface* to = plat::d3d::ourSurface(dest);
+    if (!to || !source || !sourceRect)
         return D3DERR_INVALIDCALL;
-    return D3DERR_NOTAVAILABLE;
+    if (HRESULT hr = injected(to, "D3DXLoadSurfaceFromMemory"); hr != D3D_OK)
+        return hr;
+    const UINT bytes = plat::d3d::formatBytes(sourceFormat);
+    const RECT& r = *sourceRect;
+    // The rectangle counts from the start of the memory; each of its rows lies
+    // within one pitch.
+    if (bytes == 0 || r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
+        uint64_t(r.right) * bytes > sourcePitch)
+        return D3DERR_INVALIDCALL;
+    const UINT sw = UINT(r.right - r.left), sh = UINT(r.bottom - r.top);
+    if (uint64_t(sw) * sh * 4 > plat::d3d::kMaxSurfaceBytes)
+        return E_OUTOFMEMORY;
+    std::vector<DWORD> pixels(size_t(sw) * sh);
+    const BYTE* base = static_cast<const BYTE*>(source);
+    for (UINT y = 0; y < sh; ++y)
+        plat::d3d::decodeRow(sourceFormat, base + size_t(r.top + y) * sourcePitch + size_t(r.left) * bytes,
+                             pixels.data() + size_t(y) * sw, sw);
+    return loadRect(to, destRect, pixels, sw, sh, filter, colorKey);
 }
 
-HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* dest, const PALETTEENTRY*, const RECT*,
-                                   IDirect3DSurface8* source, const PALETTEENTRY*, const RECT*, DWORD,
-                                   D3DCOLOR) {
-    if (!dest || !source)
+HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* dest, const PALETTEENTRY*, const RECT* destRect,
+                                   IDirect3DSurface8* source, const PALETTEENTRY*, const RECT* sourceRect,
+                                   DWORD filter, D3DCOLOR colorKey) {
+    Surface* to = plat::d3d::ourSurface(dest);
+    Surface* from = plat::d3d::ourSurface(source);
+    if (!to || !from || from->locked())
         return D3DERR_INVALIDCALL;
-    return D3DERR_NOTAVAILABLE;
-}
-
-HRESULT D3DXCreateFontIndirect(IDirect3DDevice8* device, const LOGFONT* logFont, ID3DXFont** font) {
-    if (!device || !logFont || !font)
+    if (HRESULT hr = injected(to, "D3DXLoadSurfaceFromSurface"); hr != D3D_OK)
+        return hr;
+    const D3DSURFACE_DESC& s = from->desc();
+    const RECT r = sourceRect ? *sourceRect : RECT{0, 0, LONG(s.Width), LONG(s.Height)};
+    if (!plat::d3d::rectInside(r, s.Width, s.Height))
         return D3DERR_INVALIDCALL;
-    *font = nullptr;
-    return D3DERR_NOTAVAILABLE;
+    const UINT sw = UINT(r.right - r.left), sh = UINT(r.bottom - r.top);
+    std::vector<DWORD> pixels(size_t(sw) * sh);
+    if (HRESULT hr = from->readArgb(r, pixels.data()); hr != D3D_OK)
+        return hr;
+    return loadRect(to, destRect, pixels, sw, sh, filter, colorKey);
 }

@@ -3,53 +3,16 @@
 // by pixel with the top-left origin, Present, and a reset to a new size.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "platform/PresentParameters.h"
-#include "qelplat/afxwin.h"
-#include "qelplat/backend.h"
-#include "qelplat/d3d8.h"
-#include "qelplat/media_backend.h"
+#include "platform/GLDeviceTest.h"
 
 namespace {
 
 constexpr UINT kTitleId = 9201;
 const AfxStringResource title(kTitleId, "GL Device Test");
 
-class D3D8GLTest : public ::testing::Test {
+class D3D8GLTest : public test::GLDeviceTest {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        plat::selectBackend(plat::Backend::Real);
-        auto* frame = new CFrameWnd;
-        ASSERT_TRUE(frame->LoadFrame(kTitleId, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
-        hwnd = frame->m_hWnd;
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-    }
-    void TearDown() override {
-        if (device)
-            device->Release();
-        if (d3d)
-            d3d->Release();
-        if (IsWindow(hwnd))
-            DestroyWindow(hwnd); // the frame deletes itself
-        plat::selectBackend(plat::Backend::Null);
-    }
-
-    static D3DPRESENT_PARAMETERS windowed(UINT width, UINT height) {
-        return test::windowedPresentation(width, height);
-    }
-
-    DWORD pixel(int x, int y) {
-        DWORD argb = 0;
-        EXPECT_TRUE(plat::readBackBufferPixel(device, x, y, &argb)) << x << "," << y;
-        return argb;
-    }
-
-    HWND hwnd = nullptr;
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
+    D3D8GLTest() : GLDeviceTest(kTitleId) {}
 };
 
 TEST_F(D3D8GLTest, AdapterListsTheDesktopMode) {

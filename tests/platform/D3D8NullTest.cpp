@@ -271,28 +271,16 @@ TEST_F(D3D8NullTest, GammaRampIsRecorded) {
     EXPECT_EQ(got.red[255], 65280);
 }
 
-// Resources and drawing come with the renderer; until then they fail instead of
-// handing out objects that do nothing.
-TEST_F(D3D8NullTest, ResourceCallsReportThatTheyAreNotAvailable) {
+// Unbinding is always allowed; a draw needs a scene, a stream and a vertex
+// format, and the default stage validates in one pass.
+TEST_F(D3D8NullTest, DrawsNeedASceneAndAStream) {
     ASSERT_EQ(create(windowed(64, 48)), D3D_OK);
-    IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
-    EXPECT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
-              D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(texture, nullptr);
-    EXPECT_EQ(D3DXCreateTexture(device, 64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
-              D3DERR_NOTAVAILABLE);
-    IDirect3DVertexBuffer8* buffer = nullptr;
-    EXPECT_EQ(device->CreateVertexBuffer(240, D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_MANAGED, &buffer),
-              D3DERR_NOTAVAILABLE);
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(device->CreateImageSurface(64, 48, D3DFMT_A8R8G8B8, &surface), D3DERR_NOTAVAILABLE);
-    LOGFONT font{};
-    ID3DXFont* dxFont = nullptr;
-    EXPECT_EQ(D3DXCreateFontIndirect(device, &font, &dxFont), D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->SetTexture(0, nullptr), D3D_OK);
     EXPECT_EQ(device->SetStreamSource(0, nullptr, 24), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->EndScene(), D3D_OK);
     DWORD passes = 0;
     EXPECT_EQ(device->ValidateDevice(&passes), D3D_OK);
     EXPECT_EQ(passes, 1u);

@@ -3,6 +3,7 @@
 // pixel read that works in both backends.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace null {
 
 // Everything below back to its default: the modes and desktop mode listed
 // below, the device capabilities of defaultDeviceCaps(), every call succeeding,
-// the device not lost, no recorded calls, Direct3DCreate8 available.
+// the device not lost, no recorded calls or draws, the rasteriser on,
+// Direct3DCreate8 available.
 void resetGraphics();
 
 // Adapter of the null Direct3D object. Default modes, all X8R8G8B8 at 60 Hz:
@@ -59,9 +61,50 @@ bool lastDeviceCreation(DeviceCreation* creation);
 // Parameters of the last successful Reset; false when none.
 bool lastResetParameters(D3DPRESENT_PARAMETERS* params);
 // Calls of the null devices in order, one text each, e.g. "Clear(0,0x1,0xff102030)",
-// "SetRenderState(27,1)", "SetTextureStageState(0,1,4)", "Present", "Reset(ok)".
+// "SetRenderState(27,1)", "SetTextureStageState(0,1,4)", "Present", "Reset(ok)",
+// "SetTexture(0,texture)", "SetStreamSource(0,buffer,24)", "DrawPrimitive(5,0,2)",
+// "CreateTexture(256,256,1,0x0,21,1)" (width, height, levels, usage, format, pool),
+// "CreateVertexBuffer(96,0x8,0x142,1)" (length, usage, FVF, pool),
+// "CreateImageSurface(800,600,21)", "GetBackBuffer(0)", "CopyRects(1)".
 std::vector<std::string> deviceCalls();
 void clearDeviceCalls();
+
+// A vertex as a draw of a null device read it: position (rhw 1 for untransformed
+// vertices), diffuse colour (white without one), the stage's texture coordinates.
+struct DrawnVertex {
+    float x, y, z, rhw;
+    DWORD diffuse;
+    float u, v;
+};
+// A DrawPrimitive that a null device accepted, with the states it was drawn with.
+// Draws happen only between BeginScene and EndScene, as Direct3D requires.
+struct DrawRecord {
+    D3DPRIMITIVETYPE type;
+    UINT startVertex;
+    UINT primitiveCount;
+    DWORD fvf;
+    UINT stride;
+    std::vector<DrawnVertex> vertices; // the vertices the draw used, first to last
+    const IDirect3DBaseTexture8* texture; // stage 0 then; for comparison only
+    D3DMATRIX world, view, projection;
+    std::array<DWORD, 256> renderStates;
+    std::array<DWORD, 32> stage0;
+
+    DWORD renderState(D3DRENDERSTATETYPE state) const { return renderStates[state]; }
+    DWORD stageState(D3DTEXTURESTAGESTATETYPE state) const { return stage0[state]; }
+};
+// The draws since the last clear, oldest first (the last 65536 are kept).
+std::vector<DrawRecord> drawRecords();
+void clearDrawRecords();
+// Whether the null devices rasterise their draws into the back buffer, so that
+// readBackBufferPixel sees them (on by default; off for tests that draw a lot).
+void setRasterizer(bool enabled);
+// Result of every later call of that name on the null devices, their resources and
+// the D3DX helpers working on them, while set (D3D_OK: the call works again):
+// "CreateTexture", "CreateVertexBuffer", "CreateImageSurface", "GetBackBuffer",
+// "CopyRects", "DrawPrimitive", "GetSurfaceLevel", "LockRect", "Lock",
+// "D3DXLoadSurfaceFromMemory", "D3DXLoadSurfaceFromSurface".
+void setCallResult(const std::string& call, HRESULT hr);
 // The last gamma ramp set; false when none.
 bool lastGammaRamp(D3DGAMMARAMP* ramp);
 

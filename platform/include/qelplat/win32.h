@@ -23,6 +23,32 @@ struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 using HANDLE = void*;
 
+using ULONG = uint32_t;
+using LPVOID = void*;
+using ULONG_PTR = uintptr_t;
+
+// Identifiers of interfaces, devices and properties.
+#ifndef GUID_DEFINED
+#define GUID_DEFINED
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
+#endif
+
+// Base of the COM-shaped interfaces (Direct3D, DirectInput). Objects count their
+// references; Release of the last one frees them.
+struct IUnknown {
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    virtual ~IUnknown() = default;
+};
+using LPUNKNOWN = IUnknown*;
+
 union LARGE_INTEGER {
     struct {
         DWORD LowPart;

@@ -189,3 +189,74 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point);
 BOOL ScreenToClient(HWND hwnd, LPPOINT point);
 LONG GetWindowLongA(HWND hwnd, int index);
 int GetSystemMetrics(int index);
+
+// --- Keyboard layout and the system cursor -----------------------------------
+// The layout is US English, whatever the desktop's.
+
+using LPWORD = WORD*;
+
+// Virtual keys.
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_CLEAR 0x0C
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_SNAPSHOT 0x2C
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60
+#define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70
+#define VK_F24 0x87
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_OEM_1 0xBA
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF
+#define VK_OEM_3 0xC0
+#define VK_OEM_4 0xDB
+#define VK_OEM_5 0xDC
+#define VK_OEM_6 0xDD
+#define VK_OEM_7 0xDE
+#define VK_OEM_102 0xE2
+
+// MapVirtualKeyA map types.
+#define MAPVK_VK_TO_VSC 0
+#define MAPVK_VSC_TO_VK 1
+
+// With MAPVK_VSC_TO_VK: the virtual key of a keyboard scan code (DIK_ code), one
+// for left and right alike; 0 for extended codes (0x80 and above) and unknown
+// codes. With MAPVK_VK_TO_VSC: the first scan code of a virtual key, or 0.
+UINT MapVirtualKeyA(UINT code, UINT mapType);
+// The character a virtual key types with the given 256-byte key state (bit 7 of
+// VK_SHIFT and VK_CONTROL, bit 0 of VK_CAPITAL): 1 with the character in the low
+// byte of *out, 0 when the key types none. The scan code and flags are ignored.
+int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWORD out, UINT flags);
+
+// mouse_event: with MOVE | ABSOLUTE, dx and dy place the system cursor on the
+// screen, 0..65535 across its width and height. Other movements are ignored.
+#define MOUSEEVENTF_MOVE 0x0001
+#define MOUSEEVENTF_ABSOLUTE 0x8000
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extraInfo);

@@ -202,7 +202,7 @@ struct HResultName {
     const char* name;
 };
 
-// The codes the Direct3D 8 and D3DX layers and COM return.
+// The codes the Direct3D 8, D3DX and DirectInput layers and COM return.
 constexpr HResultName kHResultNames[] = {
     {0x88760818, "D3DERR_WRONGTEXTUREFORMAT"},
     {0x88760819, "D3DERR_UNSUPPORTEDCOLOROPERATION"},
@@ -236,6 +236,15 @@ constexpr HResultName kHResultNames[] = {
     {0x80004004, "E_ABORT"},
     {0x80004005, "E_FAIL"},
     {0x8000FFFF, "E_UNEXPECTED"},
+    {0x8007001E, "DIERR_INPUTLOST"},
+    {0x8007000C, "DIERR_NOTACQUIRED"},
+    {0x8007047E, "DIERR_OLDDIRECTINPUTVERSION"},
+    {0x80070481, "DIERR_BETADIRECTINPUTVERSION"},
+    {0x80040154, "DIERR_DEVICENOTREG"},
+    {0x80070002, "DIERR_NOTFOUND"},
+    {0x80070015, "DIERR_NOTINITIALIZED"},
+    {0x800700AA, "DIERR_ACQUIRED"},
+    {0x80040209, "DIERR_UNPLUGGED"},
 };
 
 } // namespace

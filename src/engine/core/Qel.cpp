@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "engine/core/CRandom.h"
+#include "engine/core/Console.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
@@ -11,7 +13,9 @@
 #include "engine/core/QelProcessEntry.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
+#include "engine/media/FontGDI.h"
 #include "engine/media/QelGraphics.h"
+#include "engine/media/QelInput.h"
 #include "language/Language.h"
 #include "qelplat/bass.h"
 #include "qelplat/d3d8.h"
@@ -84,7 +88,11 @@ Qel::Qel(HINSTANCE instance, HWND window) : hAppInstance(instance), hWindowHandl
     // come before the graphics (then the input's pointer reset); the audio, the debug
     // font, the console and the network after them.
     resourceManager = new ResourceManager;
+    input = new QelInput;
     graphics = new QelGraphics;
+    input->resetPointer();
+    fontGDI = new FontGDI;
+    console = new Console;
     language = new Language;
 
     timer.clock = timeKeeper->getTime();
@@ -146,12 +154,15 @@ Qel::~Qel() {
     QEL_LOG("1...");
     deleteService(language);
     QEL_LOG("2..."); // the network
-    QEL_LOG("3..."); // the console
-    QEL_LOG("4..."); // the debug font
+    QEL_LOG("3...");
+    deleteService(console);
+    QEL_LOG("4...");
+    deleteService(fontGDI);
     QEL_LOG("5..."); // the audio
     QEL_LOG("6...");
     deleteService(graphics);
-    QEL_LOG("7..."); // the input
+    QEL_LOG("7...");
+    deleteService(input);
     QEL_LOG("8..."); // the pointer dispatcher
     QEL_LOG("9...");
     deleteService(resourceManager);
@@ -259,13 +270,56 @@ void Qel::dumpProcessTree() {
 
 #define FRAME_LOG(...) qelLogLine("Qel::frame", format(__VA_ARGS__))
 
+namespace {
+
+// Whole milliseconds of a span in seconds, as the timing line shows them.
+int wholeMs(double seconds) { return static_cast<int>(seconds * 1000.0); }
+
+// The statistics lines of debugLevel bits 0 (frame) and 1 (timing, counters, mouse).
+// The spans of the present, the wait and the statistics themselves are still the
+// previous frame's when this runs.
+void drawFrameStatistics(const Qel& qel) {
+    FontGDI* font = qel.fontGDI;
+    if (!font) return;
+    if (qel.debugLevel & 1) {
+        const double average = qel.frameCount != 0 ? qel.totalWorkTime * 1000.0 / qel.frameCount : 0.0;
+        font->drawText(0, 0, "frame: fps=%.1lf(forced=%.1lf), avg=%.1lfms, accuracy=%.1lfms, audio=%.2lf%%",
+                       qel.unforcedFps, qel.fps, average, qel.timer.waitError * 1000.0, double(BASS_GetCPU()));
+    }
+    if (qel.debugLevel & 2) {
+        const Qel::FrameTimes& t = qel.frameTimes;
+        font->drawText(0, 10, "global clock: %.3lf , delta %.3lf", qel.timer.clock, qel.getDelta());
+        font->drawText(0, 20,
+                       "tick(%2dms), console(%2dms), render(%2dms), hud(%2dms), present(%2dms), "
+                       "timerwait(%2dms), misc(%2dms)",
+                       wholeMs(t.contextTickEnd - t.tickStart), wholeMs(t.consoleTickEnd - t.contextTickEnd),
+                       wholeMs(t.renderEnd - t.consoleTickEnd), wholeMs(t.statsSpan),
+                       wholeMs(t.presentEnd - t.statsEnd), wholeMs(t.waitEnd - t.presentEnd),
+                       wholeMs(t.miscEnd - t.waitEnd));
+        font->drawText(0, 30,
+                       "%d/%d renderables, %d vertices, %d vbuffer writes, %d update visuals, %d invXforms, "
+                       "%d collisions",
+                       qel.renderablesDrawn, qel.renderablesConsidered, qel.verticesDrawn, qel.vbufferWrites,
+                       qel.visualUpdates, qel.invXforms, qel.collisionTests);
+        font->drawText(0, 40, "%d textures used (%dKpixels) ", qel.texturesUsed, qel.texelsUsed / 1024);
+        const D3DXVECTOR3 mouse = qel.input ? qel.input->pointerPosition : D3DXVECTOR3();
+        font->drawText(0, 50, "mouse: %lf,%lf,%lf", double(mouse.x), double(mouse.y), double(mouse.z));
+    }
+}
+
+} // namespace
+
 double Qel::now() const { return timeKeeper->getTime(); }
 
 double Qel::getGlobalClock() const { return timer.clock; }
 
 double Qel::getDelta() const {
-    // The F10/F11 time keys join here with the input.
-    return timer.clock - timer.prevClock;
+    const double delta = timer.clock - timer.prevClock;
+    // Debug time keys: F11 runs time five times faster, F10 ten times slower.
+    if (releaseMode || !input) return delta;
+    if (input->keyState[DIK_F11] & 0x80) return delta * 5;
+    if (input->keyState[DIK_F10] & 0x80) return delta / 10;
+    return delta;
 }
 
 void Qel::frame([[maybe_unused]] ContextManager* contextManager) {
@@ -277,7 +331,7 @@ void Qel::frame([[maybe_unused]] ContextManager* contextManager) {
     if (ticking) {
         // Unsigned, so that the count wraps instead of overflowing.
         frameCount = static_cast<int32_t>(static_cast<uint32_t>(frameCount) + 1u);
-        // The input updates here.
+        input->update();
         BASS_Update(100);
         frameTimes.miscEnd = now();
         frameTimes.tickStart = now();
@@ -285,7 +339,7 @@ void Qel::frame([[maybe_unused]] ContextManager* contextManager) {
         // The context stack ticks here (tickFrame with time and dt 0: each context
         // steps its own clock), then the pointer dispatcher with it.
         frameTimes.contextTickEnd = now();
-        // The console ticks here.
+        if (console) console->tick(0, 0);
         frameTimes.consoleTickEnd = now();
     }
 
@@ -297,10 +351,20 @@ void Qel::frame([[maybe_unused]] ContextManager* contextManager) {
 
     if (ticking) {
         frameTimes.renderEnd = now();
-        // The F9 screenshot comes here, before the console and the statistics are drawn.
-        // The console renders here.
+        // A press of F9 (not its hold) shoots the frame as drawn, before the console and
+        // the statistics; with Right Shift as a TGA with its alpha.
+        if (input && (input->keyState[DIK_F9] & 0x80) && !(input->previousKeyState[DIK_F9] & 0x80)) {
+            const bool tga = (input->keyState[DIK_RSHIFT] & 0x80) != 0;
+            const std::string date = timestampString(static_cast<int64_t>(time(nullptr)));
+            const std::string name = format("%s%s %s %.3lf.%s", applicationDataFolder(true).c_str(),
+                                            getGameCode().c_str(), date.c_str(), now(), tga ? "tga" : "bmp");
+            // The alpha pass draws the context stack again once it renders in this frame:
+            // it is then the scene here.
+            graphics->screenshot(name, nullptr);
+        }
+        if (console) console->render();
         updateStatistics();
-        // The statistics lines of debugLevel bits 0 and 1 are drawn here with the debug font.
+        drawFrameStatistics(*this);
         frameTimes.statsEnd = now();
         frameTimes.statsSpan = frameTimes.statsEnd - frameTimes.renderEnd;
     }

@@ -1,30 +1,33 @@
 #include "engine/media/QelGraphics.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "engine/core/ErrorManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Util.h"
+#include "engine/media/D3DCheck.h"
+#include "engine/media/MemoryImageFile.h"
+#include "engine/media/Vertex.h"
 #include "qelplat/winuser.h"
+
+// The alpha pass draws the scene again; until the context class is part of the
+// build there is no scene to draw.
+#if __has_include("engine/core/Context.h")
+#include "engine/core/Context.h"
+#define QEL_HAVE_CONTEXT 1
+#else
+#define QEL_HAVE_CONTEXT 0
+#endif
 
 QEL_IMPLEMENT_CLASS(QelGraphics)
 
 namespace {
 
-// The engine's vertex: position, diffuse colour, one set of texture coordinates.
-constexpr DWORD kQelVertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
 QelGraphics* g_instance = nullptr;
-
-// A failed Direct3D call that the program cannot run without, in the statement form.
-[[noreturn]] void failedCall(HRESULT hr, const char* statement, const char* function, const char* file,
-                             int line) {
-    qelFatalError("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d", hresultText(hr).c_str(),
-                  statement, function, file, line);
-}
-
-#define QEL_DX_FAILED(hr, statement) failedCall((hr), (statement), QEL_FUNC, __FILE__, __LINE__)
 
 struct FormatName {
     D3DFORMAT format;
@@ -51,6 +54,50 @@ constexpr FormatName kFormatNames[] = {
     QEL_FORMAT(D3DFMT_INDEX32),
 };
 #undef QEL_FORMAT
+
+// --- Screenshots ------------------------------------------------------------------
+
+// The colour of a pixel drawn with coverage A (1 to 254) over black, brought back
+// to its full value: c x (1 / (A / 255)) in single precision, at most 255.
+uint8_t uncover(uint8_t channel, float inverseCoverage) {
+    const float value = float(channel) * inverseCoverage;
+    return value >= 255.0f ? uint8_t(255) : uint8_t(value);
+}
+
+// Alpha from the red channel of the alpha pass; partly covered colours un-blended.
+void applyCoverage(MemoryImageFile& image, const MemoryImageFile& coverage) {
+    const int width = std::min(image.width, coverage.width);
+    const int height = std::min(image.height, coverage.height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t a = coverage.pixel(x, y).red();
+            UColor& c = image.pixel(x, y);
+            uint8_t red = c.red(), green = c.green(), blue = c.blue();
+            if (a > 0 && a < 255) {
+                const float inverse = 1.0f / (float(a) / 255.0f);
+                red = uncover(red, inverse);
+                green = uncover(green, inverse);
+                blue = uncover(blue, inverse);
+            }
+            c = UColor::fromChannels(red, green, blue, a);
+        }
+    }
+}
+
+// The image format of a screenshot: the first of these found anywhere in the name.
+enum class ShotFormat { None, TGA, BMP, JPG };
+
+ShotFormat shotFormat(const std::string& fileName) {
+    if (fileName.find(".tga") != std::string::npos)
+        return ShotFormat::TGA;
+    if (fileName.find(".bmp") != std::string::npos)
+        return ShotFormat::BMP;
+    if (fileName.find(".jpg") != std::string::npos)
+        return ShotFormat::JPG;
+    return ShotFormat::None;
+}
+
+constexpr int kJpegQuality = 60;
 
 } // namespace
 
@@ -84,7 +131,7 @@ QelGraphics::QelGraphics() {
         QEL_ERROR("%s", "Could not create DirectX object. Make sure you have DirectX 8.0 (or later) "
                         "installed.");
     g_instance = this;
-    qelCrashGraphicsHook = &QelGraphics::leaveDisplayForCrash;
+    qelCrashGraphicsHook = &QelGraphics::crashDisplay;
 
     const D3DDEVTYPE deviceType = bUseReferenceDevice ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL;
     if (FAILED(dxD3D->GetDeviceCaps(D3DADAPTER_DEFAULT, deviceType, &caps)))
@@ -157,11 +204,11 @@ QelGraphics::~QelGraphics() {
     }
 }
 
-void QelGraphics::leaveDisplayForCrash() {
+void QelGraphics::crashDisplay() {
     QelGraphics* self = g_instance;
     if (!self)
         return;
-    // The crash screenshot is taken here once images can be written.
+    self->screenshot(crashScreenshotPath(), nullptr);
     if (self->bFullScreen && self->dxDevice) {
         self->bFullScreen = false;
         self->restorePresentation(true);
@@ -385,48 +432,88 @@ void QelGraphics::setGlobalRenderState() {
     const HRESULT hr = dxDevice->ValidateDevice(&passes);
     QEL_LOG("Device validation: %s (%s, %d passes required).", SUCCEEDED(hr) ? "PASSED" : "FAILED",
             hresultText(hr).c_str(), int(passes));
-    dxDevice->SetVertexShader(kQelVertexFormat);
+    dxDevice->SetVertexShader(D3DFVF_QELVERTEX);
 }
 
-void QelGraphics::dumpAdapterInfo() {
-    D3DADAPTER_IDENTIFIER8 id{};
-    if (FAILED(dxD3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &id)))
-        return;
-    id.Driver[sizeof(id.Driver) - 1] = '\0';
-    id.Description[sizeof(id.Description) - 1] = '\0';
-    const unsigned high = static_cast<unsigned>(static_cast<uint64_t>(id.DriverVersion.QuadPart) >> 32);
-    const unsigned low = static_cast<unsigned>(static_cast<uint64_t>(id.DriverVersion.QuadPart));
-    const unsigned product = high >> 16, version = high & 0xFFFF;
-    const unsigned subVersion = low >> 16, build = low & 0xFFFF;
-    QEL_LOG("Adapter information:");
-    QEL_LOG("%s: %s", "Driver", id.Driver);
-    QEL_LOG("%s: %s", "Description", id.Description);
-    QEL_LOG("%s: Product(0x%04x), Version(0x%04x), SubVersion(0x%04x), Build(0x%04x)", "DriverVersion (hex)",
-            product, version, subVersion, build);
-    QEL_LOG("%s: Product(%d), Version(%d), SubVersion(%d), Build(%d)", "DriverVersion (decimal)",
-            int(product), int(version), int(subVersion), int(build));
-    QEL_LOG("%s: 0x%lx", "VendorId", static_cast<unsigned long>(id.VendorId));
-    QEL_LOG("%s: 0x%lx", "DeviceId", static_cast<unsigned long>(id.DeviceId));
-    QEL_LOG("%s: 0x%lx", "SubSysId", static_cast<unsigned long>(id.SubSysId));
-    QEL_LOG("%s: 0x%lx", "Revision", static_cast<unsigned long>(id.Revision));
-    const GUID& g = id.DeviceIdentifier;
-    QEL_LOG("%s: %08lx-%04x-%04x-%02x%02x%02x%02x%02x%02x%02x%02x", "DeviceIdentifier",
-            static_cast<unsigned long>(g.Data1), unsigned(g.Data2), unsigned(g.Data3), unsigned(g.Data4[0]),
-            unsigned(g.Data4[1]), unsigned(g.Data4[2]), unsigned(g.Data4[3]), unsigned(g.Data4[4]),
-            unsigned(g.Data4[5]), unsigned(g.Data4[6]), unsigned(g.Data4[7]));
-    QEL_LOG("WHQLLevel: 0x%lx", static_cast<unsigned long>(id.WHQLLevel));
-}
+MemoryImageFile* QelGraphics::grabBackBuffer(bool* ok) {
+    if (ok)
+        *ok = false;
+    auto* image = new MemoryImageFile(screenWidth, screenHeight);
+    // A back buffer that cannot be read gives black, never stale memory.
+    std::fill_n(image->pImageData, size_t(image->width) * size_t(image->height), UColor(0));
+    if (!dxDevice || screenWidth <= 0 || screenHeight <= 0)
+        return image;
 
-void QelGraphics::dumpCaps() {
-    QEL_LOG("Supported adapter modes:");
-    const UINT count = dxD3D->GetAdapterModeCount(D3DADAPTER_DEFAULT);
-    for (UINT i = 0; i < count; ++i) {
-        D3DDISPLAYMODE mode{};
-        if (FAILED(dxD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode)))
-            continue;
-        QEL_LOG(" %dx%d %s @ %d Hz.", int(mode.Width), int(mode.Height),
-                D3DFORMAT2string(mode.Format).c_str(), int(mode.RefreshRate));
+    IDirect3DSurface8* backBuffer = nullptr;
+    IDirect3DSurface8* copy = nullptr;
+    bool locked = false;
+    D3DLOCKED_RECT rect{};
+    bool done = false;
+    if (SUCCEEDED(dxDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer &&
+        SUCCEEDED(
+            dxDevice->CreateImageSurface(UINT(screenWidth), UINT(screenHeight), D3DFMT_A8R8G8B8, &copy)) &&
+        copy &&
+        SUCCEEDED(D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, backBuffer, nullptr, nullptr,
+                                             D3DX_FILTER_NONE, 0)) &&
+        SUCCEEDED(copy->LockRect(&rect, nullptr, D3DLOCK_READONLY))) {
+        locked = true;
+        const size_t rowBytes = size_t(screenWidth) * sizeof(UColor);
+        if (rect.pBits && size_t(rect.Pitch) >= rowBytes) {
+            const auto* source = static_cast<const BYTE*>(rect.pBits);
+            for (int y = 0; y < screenHeight; ++y)
+                std::memcpy(&image->pixel(0, y), source + size_t(y) * size_t(rect.Pitch), rowBytes);
+            done = true;
+        }
     }
+    if (locked)
+        copy->UnlockRect();
+    if (copy)
+        copy->Release();
+    if (backBuffer)
+        backBuffer->Release();
+    if (ok)
+        *ok = done;
+    return image;
+}
+
+void QelGraphics::screenshot(const std::string& fileName, Context* scene) {
+    if (!dxD3D || !dxDevice)
+        return;
+    // The frame as drawn; a back buffer that cannot be read is written all the same.
+    MemoryImageFile* image = grabBackBuffer();
+    switch (shotFormat(fileName)) {
+    case ShotFormat::TGA: {
+        // The scene again, drawn in its coverage over black: the red channel becomes
+        // the alpha of each pixel.
+        bAlphaCapture = true;
+        setGlobalRenderState();
+        dxDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        dxDevice->BeginScene();
+#if QEL_HAVE_CONTEXT
+        if (scene)
+            scene->renderFrame();
+#else
+        (void)scene;
+#endif
+        dxDevice->EndScene();
+        bAlphaCapture = false;
+        setGlobalRenderState();
+        MemoryImageFile* coverage = grabBackBuffer();
+        applyCoverage(*image, *coverage);
+        delete coverage;
+        image->saveTGA(fileName);
+        break;
+    }
+    case ShotFormat::BMP:
+        image->saveBMP(fileName);
+        break;
+    case ShotFormat::JPG:
+        image->saveJPG(fileName, kJpegQuality);
+        break;
+    case ShotFormat::None:
+        break;
+    }
+    delete image;
 }
 
 std::string QelGraphics::D3DFORMAT2string(D3DFORMAT value) {

@@ -1,6 +1,7 @@
 // The graphics owner: the Direct3D object and device, the chosen video mode and
 // presentation (with its reset after a loss or a restart request), the window's
-// placement, the global render state and the settings of section [QelGraphics].
+// placement, the global render state, screenshots of the back buffer, the adapter
+// and capability report, and the settings of section [QelGraphics].
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include "engine/core/RuntimeClass.h"
 #include "qelplat/d3d8.h"
 #include "qelplat/d3dx8.h"
+
+class Context;
+class MemoryImageFile;
 
 class QelGraphics {
     QEL_DECLARE_ROOT_CLASS(QelGraphics)
@@ -52,6 +56,14 @@ public:
     // The adapter's identification, and its modes and capabilities, to the log.
     void dumpAdapterInfo();
     void dumpCaps();
+
+    // Writes the back buffer to fileName, as TGA, BMP or JPEG by the first of ".tga",
+    // ".bmp", ".jpg" in the name (none: nothing). A TGA gets its alpha from a second
+    // render of `scene` (may be null: alpha 0), which stays in the back buffer.
+    void screenshot(const std::string& fileName, Context* scene);
+    // A copy of the back buffer (screen size, row 0 at the top); the caller deletes it.
+    // *ok (when given) tells whether it could be read; else the pixels are black.
+    MemoryImageFile* grabBackBuffer(bool* ok = nullptr);
 
     // The Direct3D 8 constant name ("D3DFMT_X8R8G8B8"), or "unknown(%d)".
     static std::string D3DFORMAT2string(D3DFORMAT value);
@@ -98,6 +110,7 @@ public:
         {320, 240}, {512, 384}, {640, 480}, {800, 600}, {1024, 768}};
 
 private:
-    // The error path's display steps: back to a window, then the device released.
-    static void leaveDisplayForCrash();
+    // The error path's display steps: the crash screenshot, back to a window, then
+    // the device released.
+    static void crashDisplay();
 };

@@ -1,0 +1,76 @@
+// What the DirectInput layer needs of a backend: the keyboard, mouse and
+// controller states, the window's input focus and the system cursor. The layer
+// itself (dinput.cpp) gives them DirectInput's rules: cooperative levels,
+// acquisition, data formats, axis ranges and dead zones.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qelplat/dinput.h"
+#include "qelplat/input_backend.h"
+
+namespace plat::input {
+
+using null::InputCall;
+using null::InputDevice;
+
+struct JoystickInfo {
+    uint32_t id; // unique while the program runs
+    std::string name;
+    std::string product;
+    uint8_t productGuid[16];
+};
+
+// A controller's state as its driver reports it.
+struct JoystickRaw {
+    int axes[8];    // -32768..32767: x, y, z, rx, ry, rz, slider 0, slider 1
+    DWORD pov[4];   // hundredths of a degree clockwise from north; 0xFFFFFFFF centred
+    BYTE buttons[32];
+};
+
+class Source {
+public:
+    virtual ~Source() = default;
+
+    // Whether the window has the input focus now.
+    virtual bool hasFocus(HWND window) = 0;
+    // Goes up every time the focus goes away (or the devices were taken away).
+    virtual uint32_t focusLosses() = 0;
+
+    virtual void readKeyboard(BYTE keys[256]) = 0;
+    // Starts (discarding what moved before) or ends counting the mouse's movement;
+    // an exclusive mouse hides the system cursor and holds the pointer.
+    virtual void captureMouse(HWND window, bool exclusive, bool on) = 0;
+    // Movement since the last read or the start of the counting, and the buttons.
+    virtual void readMouse(DIMOUSESTATE& state) = 0;
+
+    // Attached controllers, in order.
+    virtual std::vector<JoystickInfo> joysticks() = 0;
+    virtual bool openJoystick(uint32_t id) = 0;
+    virtual void closeJoystick(uint32_t id) = 0;
+    virtual void pollJoysticks() = 0;
+    // False when the controller is no longer attached.
+    virtual bool readJoystick(uint32_t id, JoystickRaw& raw) = 0;
+
+    // Failures the null backend was told to give; DI_OK otherwise.
+    virtual HRESULT injected(InputDevice, InputCall) { return DI_OK; }
+    virtual HRESULT injectedCreate() { return DI_OK; }
+    virtual HRESULT injectedEnumDevices() { return DI_OK; }
+    virtual void objectAlive(bool) {}
+};
+
+// The source of the selected backend for a new DirectInput object.
+std::shared_ptr<Source> nullSource();
+std::shared_ptr<Source> sdlSource();
+
+// Puts the system cursor at a screen pixel.
+void placeCursorNull(DWORD dx, DWORD dy, int x, int y);
+void placeCursorSdl(int x, int y);
+
+// The records of the null backend's inspection, kept by the layer for both backends.
+null::InputDeviceRecord& deviceRecord(InputDevice device);
+
+} // namespace plat::input
