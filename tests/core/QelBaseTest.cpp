@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/Packet.h"
 #include "engine/core/PointerEvent.h"
 #include "engine/core/Property.h"
@@ -305,14 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"T event", true, {"preview G", "preview P", "event T"}},
         RouteCase{"P bubble", true, {"preview G", "preview P", "event T", "bubble P"}}));
 
-// A screen for the search of findContext: its class record is "Context".
-struct FakeContext : QelBase {
-    RuntimeClass* getClass() const override { return qelClassRecord("Context"); }
-};
-
 TEST_F(QelBaseTest, FindContextIsTheObjectOrItsNearestContextAncestor) {
-    FakeContext outer;
-    FakeContext inner;
+    Context outer;
+    Context inner;
     outer.addChild(&inner);
     QelBase middle;
     inner.addChild(&middle);

@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "engine/core/Qel.h"
+#include "engine/media/Texture.h"
 #include "engine/media/Vertex.h"
 #include "engine/media/VertexBuffer.h"
 #include "media/GraphicsFixture.h"
-
-#if __has_include("engine/media/Texture.h")
-#include "engine/media/Texture.h"
-#define QEL_TEST_TEXTURES 1
-#endif
 
 namespace {
 
@@ -276,7 +272,6 @@ TEST_F(VertexBufferTest, UntexturedDrawGetsNoDebugOverlay) {
     EXPECT_EQ(theQel->vbufferWrites, 0);
 }
 
-#ifdef QEL_TEST_TEXTURES
 TEST_F(VertexBufferTest, TexturedDrawGetsTheHighlightThenTheOutline) {
     theQel->debugLevel = 0x40 | 0x08;
     Texture texture(16, 16);
@@ -302,7 +297,6 @@ TEST_F(VertexBufferTest, TextureWithoutAlphaDrawsUnblendedAndLeavesBlendingOn) {
                                                "SetRenderState(27,0x1)"};
     EXPECT_EQ(spy->calls, expected);
 }
-#endif
 
 // --- Fatal cases ----------------------------------------------------------------------
 

@@ -41,6 +41,8 @@ public:
     // The file as save writes it: per section "[name]", its "key=value" lines and
     // an empty line, every line ending with CR LF.
     std::string toText() const;
+    // The number of sections, those created by reads and writes included.
+    size_t sectionCount() const { return sections.size(); }
 
     // How the readers of the user configuration read a key: when it is missing its
     // default is stored first with the setter of its type, then it is read back.

@@ -6,10 +6,12 @@
 
 #include "engine/core/CRandom.h"
 #include "engine/core/Console.h"
+#include "engine/core/ContextManager.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/MemoryIniFile.h"
+#include "engine/core/PointerDispatcher.h"
 #include "engine/core/QelProcessEntry.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
@@ -88,6 +90,7 @@ Qel::Qel(HINSTANCE instance, HWND window) : hAppInstance(instance), hWindowHandl
     // come before the graphics (then the input's pointer reset); the audio, the debug
     // font, the console and the network after them.
     resourceManager = new ResourceManager;
+    pointerDispatcher = new PointerDispatcher;
     input = new QelInput;
     graphics = new QelGraphics;
     input->resetPointer();
@@ -163,7 +166,8 @@ Qel::~Qel() {
     deleteService(graphics);
     QEL_LOG("7...");
     deleteService(input);
-    QEL_LOG("8..."); // the pointer dispatcher
+    QEL_LOG("8...");
+    deleteService(pointerDispatcher);
     QEL_LOG("9...");
     deleteService(resourceManager);
 
@@ -322,7 +326,7 @@ double Qel::getDelta() const {
     return delta;
 }
 
-void Qel::frame([[maybe_unused]] ContextManager* contextManager) {
+void Qel::frame(ContextManager* contextManager) {
     if (!handleMode()) return;
     const bool ticking = qelMode == MODE_OK || (qelMode == MODE_PAUSED && bTickWhilePaused);
     resetFrameCounters();
@@ -336,8 +340,11 @@ void Qel::frame([[maybe_unused]] ContextManager* contextManager) {
         frameTimes.miscEnd = now();
         frameTimes.tickStart = now();
         if (lastStatTime == 0) lastStatTime = frameTimes.tickStart;
-        // The context stack ticks here (tickFrame with time and dt 0: each context
-        // steps its own clock), then the pointer dispatcher with it.
+        // Time and dt 0: each context steps its own clock from the frame clock.
+        if (contextManager) {
+            contextManager->tickFrame(0, 0);
+            pointerDispatcher->update(contextManager);
+        }
         frameTimes.contextTickEnd = now();
         if (console) console->tick(0, 0);
         frameTimes.consoleTickEnd = now();
@@ -346,7 +353,7 @@ void Qel::frame([[maybe_unused]] ContextManager* contextManager) {
     // Outside release mode, red shows every area that no context paints.
     if (!releaseMode) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
     device->BeginScene();
-    // The context stack renders here.
+    if (contextManager) contextManager->renderFrame();
     device->EndScene();
 
     if (ticking) {
@@ -358,9 +365,8 @@ void Qel::frame([[maybe_unused]] ContextManager* contextManager) {
             const std::string date = timestampString(static_cast<int64_t>(time(nullptr)));
             const std::string name = format("%s%s %s %.3lf.%s", applicationDataFolder(true).c_str(),
                                             getGameCode().c_str(), date.c_str(), now(), tga ? "tga" : "bmp");
-            // The alpha pass draws the context stack again once it renders in this frame:
-            // it is then the scene here.
-            graphics->screenshot(name, nullptr);
+            // The alpha pass of a TGA draws the context stack again.
+            graphics->screenshot(name, contextManager);
         }
         if (console) console->render();
         updateStatistics();

@@ -1,5 +1,6 @@
 #include "engine/core/QelBase.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/ObjectRef.h"
 #include "engine/core/Packet.h"
@@ -220,11 +221,10 @@ PropertyContainer* QelBase::createPropertyContainer() {
     return container;
 }
 
-QelBase* QelBase::findContext() {
-    static RuntimeClass* const contextClass = qelClassRecord("Context");
+Context* QelBase::findContext() {
     for (BasicLink* node = this; node; node = node->parent) {
         QelBase* object = asObject(node);
-        if (object->getClass()->isA(contextClass)) return object;
+        if (object->getClass()->isA(Context::staticClass())) return static_cast<Context*>(object);
     }
     QEL_ERROR("Could not find any Context object.");
 }

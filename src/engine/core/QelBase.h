@@ -9,6 +9,7 @@
 #include "engine/core/ErrorManager.h" // every object class asserts, logs and formats
 #include "engine/core/RuntimeClass.h"
 
+class Context;
 class Packet;
 class PropertyContainer;
 class QelBase;
@@ -128,5 +129,5 @@ public:
     PropertyContainer* createPropertyContainer();
 
     // The object itself or its nearest ancestor whose class is a Context; fatal when none.
-    QelBase* findContext();
+    Context* findContext();
 };

@@ -7,15 +7,7 @@
 #include "engine/core/Qel.h"
 #include "engine/media/D3DCheck.h"
 #include "engine/media/QelGraphics.h"
-
-// Textures bind themselves; until the texture class is part of the build no
-// texture can be handed to draw.
-#if __has_include("engine/media/Texture.h")
 #include "engine/media/Texture.h"
-#define QEL_HAVE_TEXTURE 1
-#else
-#define QEL_HAVE_TEXTURE 0
-#endif
 
 QEL_IMPLEMENT_DYNAMIC(VertexBuffer)
 
@@ -139,13 +131,11 @@ void VertexBuffer::draw(Texture* texture, int primitiveType, int first, int coun
     if (!texture) {
         dev->SetTexture(0, nullptr);
     } else {
-#if QEL_HAVE_TEXTURE
         texture->bind();
         if (!texture->hasAlpha) {
             dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
             blendingOff = true;
         }
-#endif
     }
     if (textureFactorColouring() && !theQel->graphics->bAlphaCapture)
         dev->SetRenderState(D3DRS_TEXTUREFACTOR, pVertices[0].color);
