@@ -26,7 +26,8 @@ class Screen : public Context {
 public:
     Screen(const char* name, Log& log, bool* deleted = nullptr) : name(name), log(log), deleted(deleted) {}
     ~Screen() override {
-        if (deleted) *deleted = true;
+        if (deleted)
+            *deleted = true;
     }
     void onEnter(bool first) override { log.push_back(name + " enter " + (first ? "1" : "0")); }
     void onExit(bool removed) override { log.push_back(name + " exit " + (removed ? "1" : "0")); }
@@ -76,6 +77,13 @@ protected:
         plat::null::setKey(dik, false);
         tick();
     }
+    // Lower under upper, the top entered, the log emptied.
+    void stackEntered(Context& lower, Context& upper) {
+        stack->pushContext(&lower);
+        stack->pushContext(&upper);
+        tick();
+        log.clear();
+    }
     Context* top() const { return static_cast<Context*>(stack->lastChild); }
 
     ContextManager* stack = nullptr;
@@ -102,16 +110,12 @@ TEST_F(ContextManagerTest, EnterAndExitNoticesFollowTheTop) {
     EXPECT_TRUE(bDeleted);
     EXPECT_EQ(top(), &a);
     EXPECT_FALSE(stack->bQuit);
-
 }
 
 TEST_F(ContextManagerTest, TwoScreensDoneInOneTickLeaveTogetherAndTheStackQuits) {
     Screen a("A", log);
     Screen b("B", log);
-    stack->pushContext(&a);
-    stack->pushContext(&b);
-    tick();
-    log.clear();
+    stackEntered(a, b);
 
     a.bDone = true;
     b.bDone = true;
@@ -125,10 +129,7 @@ TEST_F(ContextManagerTest, TwoScreensDoneInOneTickLeaveTogetherAndTheStackQuits)
 TEST_F(ContextManagerTest, ADoneScreenBelowTheTopWaitsForTheScreensAboveIt) {
     Screen a("A", log);
     Screen b("B", log);
-    stack->pushContext(&a);
-    stack->pushContext(&b);
-    tick();
-    log.clear();
+    stackEntered(a, b);
 
     a.bDone = true;
     tick();
@@ -217,7 +218,8 @@ TEST_P(Confirmation, YesClosesTheBoxAndTheScreenNoOnlyTheBox) {
     const MessageBoxButton* button = yes ? box->button1 : box->button2;
     ASSERT_NE(button, nullptr);
     // The box's plane has its origin at the centre of the field.
-    movePointerTo((button->area.x0 + button->area.x1) / 2 + 400, (button->area.y0 + button->area.y1) / 2 + 300);
+    movePointerTo((button->area.x0 + button->area.x1) / 2 + 400,
+                  (button->area.y0 + button->area.y1) / 2 + 300);
     tick();
     plat::null::setMouseButton(0, true);
     tick();
@@ -256,8 +258,10 @@ TEST_P(AnyKeyRule, FireKeysAndMouseButtonsFinishTheScreen) {
     a.bAnyKeyCloses = true;
     stack->pushContext(&a);
     tick();
-    if (c.dik) plat::null::setKey(c.dik, true);
-    if (c.button >= 0) plat::null::setMouseButton(c.button, true);
+    if (c.dik)
+        plat::null::setKey(c.dik, true);
+    if (c.button >= 0)
+        plat::null::setMouseButton(c.button, true);
     tick();
     EXPECT_EQ(a.bDone, c.closes);
 }
@@ -333,8 +337,8 @@ TEST_F(ContextManagerTest, FrameRateChangesAtMostEightTimesASecond) {
         return stack->fpsShown;
     };
     EXPECT_EQ(shownAfter(0.001, 60), 60.0f);
-    EXPECT_EQ(shownAfter(0.1, 30), 60.0f);   // within 1/8 s of the last sample
-    EXPECT_EQ(shownAfter(0.03, 30), 30.0f);  // past it
+    EXPECT_EQ(shownAfter(0.1, 30), 60.0f);  // within 1/8 s of the last sample
+    EXPECT_EQ(shownAfter(0.03, 30), 30.0f); // past it
     a.bHideFps = true;
     EXPECT_EQ(shownAfter(1.0, 45), 30.0f);
     settings.bShowFrameRate = false;
@@ -346,7 +350,8 @@ TEST_F(ContextManagerTest, FrameRateGraphReadsTheHistoryBackwardsFromThisFrame) 
     qel->debugLevel = 0x04;
     settings.frameRateLimit = 80;
     qel->frameCount = 1; // the first frames reach back before the history's start
-    for (int i = 0; i < 512; ++i) qel->fpsHistory[i] = i; // 0 ... 511
+    for (int i = 0; i < 512; ++i)
+        qel->fpsHistory[i] = i; // 0 ... 511
     Screen a("A", log);
     stack->pushContext(&a);
     tick();
@@ -367,10 +372,11 @@ TEST_F(ContextManagerTest, FrameRateGraphReadsTheHistoryBackwardsFromThisFrame) 
         DWORD colour;
     };
     // Vertex i shows frame (frameCount - i) & 511: 1, 0, 511, 510, ...
-    for (const Point& p : {Point{0, 400, 1 / 4 - 300, 0xFF800000}, Point{1, 399, -300, 0xFF800000},
-                           Point{2, 398, 511 / 4 - 300, 0xFF008000}, Point{451, -51, 62 / 4 - 300, 0xFF008000},
-                           Point{452, -52, 61 / 4 - 300, 0xFF008000}, Point{453, -53, 60 / 4 - 300, 0xFFC0C000},
-                           Point{483, -83, 30 / 4 - 300, 0xFF800000}}) {
+    for (const Point& p :
+         {Point{0, 400, 1 / 4 - 300, 0xFF800000}, Point{1, 399, -300, 0xFF800000},
+          Point{2, 398, 511 / 4 - 300, 0xFF008000}, Point{451, -51, 62 / 4 - 300, 0xFF008000},
+          Point{452, -52, 61 / 4 - 300, 0xFF008000}, Point{453, -53, 60 / 4 - 300, 0xFFC0C000},
+          Point{483, -83, 30 / 4 - 300, 0xFF800000}}) {
         EXPECT_EQ(graph.vertices[p.i].x, p.x) << p.i;
         EXPECT_EQ(graph.vertices[p.i].y, p.y) << p.i;
         EXPECT_EQ(graph.vertices[p.i].diffuse, p.colour) << p.i;

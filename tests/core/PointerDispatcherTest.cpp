@@ -36,7 +36,8 @@ public:
     }
     std::vector<int> codes() const {
         std::vector<int> out;
-        for (const Seen& s : seen) out.push_back(s.code);
+        for (const Seen& s : seen)
+            out.push_back(s.code);
         return out;
     }
     float x, y, half;
@@ -98,15 +99,17 @@ TEST_P(ReleaseDistance, ClicksOnlyBelowTwoUnitsFromThePress) {
     move(GetParam().counts, 0);
     release();
     EXPECT_EQ(a->codes(), GetParam().codes);
-    for (const Seen& s : a->seen) EXPECT_EQ(s.sender, dispatcher);
+    for (const Seen& s : a->seen)
+        EXPECT_EQ(s.sender, dispatcher);
     EXPECT_EQ(dispatcher->hoverTarget.target, a); // a release keeps the target
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReleaseDistance,
-    ::testing::Values(ReleaseCase{"Still", 0, {3, 4}}, ReleaseCase{"OneAndAHalfUnits", 3, {3, 7, 5, 4}},
-                      ReleaseCase{"TwoUnits", 4, {3, 7, 5}}, ReleaseCase{"TenUnits", 20, {3, 7, 5}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReleaseDistance,
+                         ::testing::Values(ReleaseCase{"Still", 0, {3, 4}},
+                                           ReleaseCase{"OneAndAHalfUnits", 3, {3, 7, 5, 4}},
+                                           ReleaseCase{"TwoUnits", 4, {3, 7, 5}},
+                                           ReleaseCase{"TenUnits", 20, {3, 7, 5}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PointerDispatcherTest, OnlyTheFirstButtonTakesTheTargetAndClicks) {
     auto* a = new Target(400, 300);

@@ -29,7 +29,8 @@ protected:
     // The frame the pointer shows.
     size_t frame() const {
         for (size_t i = 0; i < pointerFrames->skins.size(); ++i)
-            if (pointer->pSkin == pointerFrames->skins[i]) return i;
+            if (pointer->pSkin == pointerFrames->skins[i])
+                return i;
         return size_t(-1);
     }
 
@@ -65,9 +66,11 @@ TEST_P(PressRamp, PressingRunsThroughTheFramesInAnEighthOfASecond) {
     usePointerFrames(4);
     makePointer();
     plat::null::setMouseButton(c.button, true);
-    for (int i = 0; i < c.heldFrames; ++i) tick();
+    for (int i = 0; i < c.heldFrames; ++i)
+        tick();
     plat::null::setMouseButton(c.button, false);
-    for (int i = 0; i < c.releasedFrames; ++i) tick();
+    for (int i = 0; i < c.releasedFrames; ++i)
+        tick();
     EXPECT_FLOAT_EQ(pointer->pressLevel, c.level);
     EXPECT_EQ(frame(), c.frame);
 }
@@ -86,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PressRamp,
 TEST_F(MousePointerTest, AOneFrameTextureAlwaysShowsThatFrame) {
     makePointer();
     plat::null::setMouseButton(0, true);
-    for (int i = 0; i < 10; ++i) tick();
+    for (int i = 0; i < 10; ++i)
+        tick();
     EXPECT_EQ(pointer->pressLevel, 1.0f);
     EXPECT_EQ(frame(), 0u);
 }

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaderStep,
 
 TEST_F(ScreenFaderTest, ClosesTheScreenInOneSecond) {
     fader.target = 1;
-    for (int i = 0; i < 63; ++i) fader.tick(0, kFrame);
+    for (int i = 0; i < 63; ++i)
+        fader.tick(0, kFrame);
     EXPECT_LT(fader.level, 1.0f);
     fader.tick(0, kFrame);
     EXPECT_EQ(fader.level, 1.0f);
@@ -87,7 +88,8 @@ TEST_P(FaderEdges, TwoOppositeArmsWithTheirSolidBandUnblended) {
         EXPECT_EQ(band.type, D3DPT_TRIANGLESTRIP);
         EXPECT_EQ(band.vertices.size(), 256u);
         EXPECT_EQ(band.renderState(D3DRS_ALPHABLENDENABLE), DWORD(FALSE));
-        for (const plat::null::DrawnVertex& v : band.vertices) EXPECT_EQ(v.diffuse, 0xFF000000u);
+        for (const plat::null::DrawnVertex& v : band.vertices)
+            EXPECT_EQ(v.diffuse, 0xFF000000u);
         for (size_t i = 1; i < c.drawsPerArm; ++i)
             EXPECT_EQ(draws[arm * c.drawsPerArm + i].renderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
     }

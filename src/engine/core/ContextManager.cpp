@@ -19,23 +19,36 @@ QEL_IMPLEMENT_CLASS(ContextManager)
 namespace {
 
 // The stacked screens are contexts.
-Context* asContext(BasicLink* link) { return static_cast<Context*>(link); }
-Context* asContext(const ObjectRef& ref) { return static_cast<Context*>(ref.target); }
+Context* asContext(BasicLink* link) {
+    return static_cast<Context*>(link);
+}
+Context* asContext(const ObjectRef& ref) {
+    return static_cast<Context*>(ref.target);
+}
 
 void clearHoverTarget() {
-    if (PointerDispatcher* dispatcher = theQel->pointerDispatcher) dispatcher->setHoverTarget(nullptr);
+    if (PointerDispatcher* dispatcher = theQel->pointerDispatcher)
+        dispatcher->setHoverTarget(nullptr);
 }
 
 // The game's settings the stack reads every frame, with the record's defaults
 // while there is no game object.
-bool showFrameRate() { return theGlobal && theGlobal->showFrameRate(); }
-int32_t maxFrameRate() { return theGlobal ? theGlobal->maxFrameRate() : Global::kDefaultMaxFrameRate; }
-int32_t fireKey(int player) { return theGlobal ? theGlobal->fireKey(player) : Global::kDefaultFireKeys[player]; }
+bool showFrameRate() {
+    return theGlobal && theGlobal->showFrameRate();
+}
+int32_t maxFrameRate() {
+    return theGlobal ? theGlobal->maxFrameRate() : Global::kDefaultMaxFrameRate;
+}
+int32_t fireKey(int player) {
+    return theGlobal ? theGlobal->fireKey(player) : Global::kDefaultFireKeys[player];
+}
 
 // The frame-rate graph's colour for a rate.
 UColor graphColour(int32_t rate) {
-    if (rate <= 30) return 0xFF800000;
-    if (rate <= 60) return 0xFFC0C000;
+    if (rate <= 30)
+        return 0xFF800000;
+    if (rate <= 60)
+        return 0xFFC0C000;
     return 0xFF008000;
 }
 
@@ -62,7 +75,8 @@ ContextManager::~ContextManager() {
     while (lastChild) {
         Context* screen = asContext(lastChild);
         remove(screen);
-        if (screen->bDeleteWhenDone) delete screen;
+        if (screen->bDeleteWhenDone)
+            delete screen;
     }
 }
 
@@ -83,22 +97,27 @@ void ContextManager::tickContents(double /*time*/, double /*dt*/) {
     }
     Context* top = asContext(lastChild);
     topScreen.assign(top);
-    if (top != activeScreen.target) enterTopScreen(top);
+    if (top != activeScreen.target)
+        enterTopScreen(top);
 
-    if (QelInput* input = theQel->input) input->bReleaseMouseAtEdges = top->bPointerVisible;
-    if (top->customPointer) top->customPointer->tick(clock, dt);
+    if (QelInput* input = theQel->input)
+        input->bReleaseMouseAtEdges = top->bPointerVisible;
+    if (top->customPointer)
+        top->customPointer->tick(clock, dt);
     pointerLayer->tickFrame(clock, dt);
     faderLayer->tickFrame(clock, dt);
     top->tickFrame(clock, dt);
 
     // What the screen ran may have deleted it.
     top = asContext(topScreen);
-    if (!top) return;
+    if (!top)
+        return;
     applyKeyboardRules(top);
 
     // YES: the box closes itself, and the screen that asked goes with it.
     if (confirmAnswer == 0) {
-        if (top->parent == this && top->prev) asContext(top->prev)->bDone = true;
+        if (top->parent == this && top->prev)
+            asContext(top->prev)->bDone = true;
         confirmAnswer = -1;
     }
 }
@@ -111,13 +130,15 @@ void ContextManager::removeFinishedScreens() {
         screen->onExit(true);
         clearHoverTarget();
         activeScreen.assign(nullptr);
-        if (screen->bDeleteWhenDone) delete screen;
+        if (screen->bDeleteWhenDone)
+            delete screen;
     }
 }
 
 void ContextManager::enterTopScreen(Context* top) {
     // A covered screen stays on the stack.
-    if (Context* covered = asContext(activeScreen)) covered->onExit(false);
+    if (Context* covered = asContext(activeScreen))
+        covered->onExit(false);
     clearHoverTarget();
     top->onEnter(top->bFirstEnter);
     top->bFirstEnter = false;
@@ -127,7 +148,8 @@ void ContextManager::enterTopScreen(Context* top) {
 
 void ContextManager::applyKeyboardRules(Context* top) {
     QelInput* input = theQel->input;
-    if (!input) return;
+    if (!input)
+        return;
     if (top->bEscapeCloses && input->isKeyPressed(DIK_ESCAPE)) {
         if (top->bConfirmEscape) {
             const Language& language = *theQel->language;
@@ -149,7 +171,8 @@ void ContextManager::applyKeyboardRules(Context* top) {
 
 void ContextManager::renderContents() {
     Context* top = asContext(topScreen);
-    if (!lastChild || !top) return;
+    if (!lastChild || !top)
+        return;
     top->renderFrame(); // the screens below it are not drawn
     if (top->bPointerVisible) {
         if (top->customPointer)
@@ -158,8 +181,10 @@ void ContextManager::renderContents() {
             pointerLayer->renderFrame();
     }
     faderLayer->renderFrame(); // above the pointer
-    if (!top->bHideFps && showFrameRate()) drawFrameRate();
-    if (theQel->debugLevel & 0x04) drawFrameRateGraph();
+    if (!top->bHideFps && showFrameRate())
+        drawFrameRate();
+    if (theQel->debugLevel & 0x04)
+        drawFrameRateGraph();
 }
 
 void ContextManager::drawFrameRate() {
@@ -170,7 +195,8 @@ void ContextManager::drawFrameRate() {
         fpsShown = float(theQel->fps);
     }
     FontQuad* font = theGlobal ? theGlobal->fontSmall : nullptr;
-    if (!font) return;
+    if (!font)
+        return;
     const QelGraphics& graphics = *theQel->graphics;
     // The top-right corner of the default camera's view.
     font->drawTextAt(float(graphics.fovWidth / 2 - 2), float(graphics.fovHeight / 2 - 2), 0.0f, 0xFFFFFFFF,
@@ -189,8 +215,8 @@ void ContextManager::drawFrameRateGraph() {
     for (int i = 0; i < kHistory; ++i) {
         const uint32_t index = (uint32_t(theQel->frameCount) - uint32_t(i)) & uint32_t(kHistory - 1);
         const int32_t rate = theQel->fpsHistory[index];
-        graph.pVertices[i] = Vertex{float(halfWidth - i), float(rate / 4 - halfHeight), 0.0f, graphColour(rate),
-                                    0.0f, 0.0f};
+        graph.pVertices[i] =
+            Vertex{float(halfWidth - i), float(rate / 4 - halfHeight), 0.0f, graphColour(rate), 0.0f, 0.0f};
     }
     graph.upload();
 

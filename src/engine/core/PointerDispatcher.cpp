@@ -9,7 +9,9 @@
 
 namespace {
 
-bool buttonDown(const DIMOUSESTATE& state, int button) { return (state.rgbButtons[button] & 0x80) != 0; }
+bool buttonDown(const DIMOUSESTATE& state, int button) {
+    return (state.rgbButtons[button] & 0x80) != 0;
+}
 
 } // namespace
 
@@ -35,7 +37,8 @@ void PointerDispatcher::update(QelBase* root) {
 
     if (down && !wasDown) {
         pressPosition = pointer;
-        if (underPointer.target != hoverTarget.target) setHoverTarget(underPointer.target);
+        if (underPointer.target != hoverTarget.target)
+            setHoverTarget(underPointer.target);
     }
     if (!down && wasDown) {
         const D3DXVECTOR3 d = pressPosition - pointer;
@@ -45,17 +48,22 @@ void PointerDispatcher::update(QelBase* root) {
     const D3DXVECTOR3& delta = input->pointerDelta;
     if (delta.x != 0 || delta.y != 0 || delta.z != 0) {
         sendPointerEvent(PointerEvent::MOVE, hoverTarget.target);
-        if (down) sendPointerEvent(PointerEvent::DRAG, hoverTarget.target);
+        if (down)
+            sendPointerEvent(PointerEvent::DRAG, hoverTarget.target);
     }
-    if (input->getPressedKeyRepeated() != 0) sendPointerEvent(PointerEvent::KEY, hoverTarget.target);
+    if (input->getPressedKeyRepeated() != 0)
+        sendPointerEvent(PointerEvent::KEY, hoverTarget.target);
 }
 
 void PointerDispatcher::setHoverTarget(QelBase* object) {
     QelBase* old = hoverTarget.target;
-    if (object == old) return;
-    if (old) deliver(PointerEvent::LEAVE, old, object);
+    if (object == old)
+        return;
+    if (old)
+        deliver(PointerEvent::LEAVE, old, object);
     hoverTarget.assign(object);
-    if (object) deliver(PointerEvent::ENTER, object, nullptr);
+    if (object)
+        deliver(PointerEvent::ENTER, object, nullptr);
 }
 
 void PointerDispatcher::sendPointerEvent(int code, QelBase* target) {

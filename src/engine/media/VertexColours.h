@@ -10,7 +10,8 @@
 // alpha pass of a screenshot, which sets its own stages.
 inline void useVertexColours() {
     QelGraphics* graphics = theQel->graphics;
-    if (!graphics || graphics->bAlphaCapture || !graphics->dxDevice) return;
+    if (!graphics || graphics->bAlphaCapture || !graphics->dxDevice)
+        return;
     graphics->dxDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     graphics->dxDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 }

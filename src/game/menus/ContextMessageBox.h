@@ -49,9 +49,9 @@ public:
 
     D3DXVECTOR3 position{0, 0, 0}; // the centre of the box
     std::string text;
-    std::string caption1; // empty: no first button
-    std::string caption2; // empty: no second button
-    int32_t* answer = nullptr; // the caller's; none: only bDone is set
+    std::string caption1;                // empty: no first button
+    std::string caption2;                // empty: no second button
+    int32_t* answer = nullptr;           // the caller's; none: only bDone is set
     MessageBoxButton* button1 = nullptr; // children, made by setup
     MessageBoxButton* button2 = nullptr;
     Rect panel;

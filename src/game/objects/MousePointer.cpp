@@ -20,7 +20,9 @@ Texture* pointerTexture() {
 
 } // namespace
 
-MousePointer::MousePointer() : frames(pointerTexture()) { setSkin(frames->skins[0]); }
+MousePointer::MousePointer() : frames(pointerTexture()) {
+    setSkin(frames->skins[0]);
+}
 
 MousePointer::~MousePointer() = default;
 

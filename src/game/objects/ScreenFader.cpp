@@ -24,7 +24,8 @@ struct Arm {
     VertexBuffer innerEdge{2 * ScreenFader::kPairs};
 };
 
-void setPair(VertexBuffer& buffer, int pair, float cosine, float sine, float r0, UColor c0, float r1, UColor c1) {
+void setPair(VertexBuffer& buffer, int pair, float cosine, float sine, float r0, UColor c0, float r1,
+             UColor c1) {
     buffer.pVertices[2 * pair] = Vertex{r0 * cosine, r0 * sine, 0.0f, c0, 0.0f, 0.0f};
     buffer.pVertices[2 * pair + 1] = Vertex{r1 * cosine, r1 * sine, 0.0f, c1, 0.0f, 0.0f};
 }
@@ -58,7 +59,9 @@ void buildArm(Arm& arm, float level, const QelGraphics& graphics) {
 
 } // namespace
 
-ScreenFader::ScreenFader() { bSkipVisibility = true; }
+ScreenFader::ScreenFader() {
+    bSkipVisibility = true;
+}
 
 ScreenFader::~ScreenFader() = default;
 
@@ -71,7 +74,8 @@ void ScreenFader::tick(double /*time*/, double dt) {
 }
 
 void ScreenFader::render() {
-    if (level == 0 || bHidden) return;
+    if (level == 0 || bHidden)
+        return;
     QelGraphics& graphics = *theQel->graphics;
     Arm arm;
     buildArm(arm, level, graphics);
