@@ -109,9 +109,9 @@ TEST_F(BassNullTest, SamplesStreamsAndChannelsFailWithoutAMixer) {
     const unsigned char data[16] = {};
     ASSERT_TRUE(BASS_Init(0, 22050, BASS_DEVICE_3D, nullptr, nullptr));
     EXPECT_EQ(BASS_SampleLoad(TRUE, data, 0, sizeof(data), 2, BASS_SAMPLE_OVER_POS), 0u);
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
     EXPECT_EQ(BASS_StreamCreateFile(TRUE, data, 0, sizeof(data), BASS_SAMPLE_LOOP), 0u);
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
 
     // Handle 0 is what a muted program holds: every call on it fails quietly.
     BASS_SAMPLE sample{};

@@ -1,0 +1,168 @@
+// WAV and OGG Vorbis decoding from memory for the BASS layer.
+#include "bass_decode.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <cstring>
+
+namespace plat::sound {
+
+namespace {
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+struct MemoryFile {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+size_t memRead(void* ptr, size_t size, size_t count, void* source) {
+    auto* f = static_cast<MemoryFile*>(source);
+    if (size == 0)
+        return 0;
+    const size_t left = f->size - f->pos;
+    size_t n = count;
+    if (n > left / size)
+        n = left / size;
+    std::memcpy(ptr, f->data + f->pos, n * size);
+    f->pos += n * size;
+    return n;
+}
+
+int memSeek(void* source, ogg_int64_t offset, int whence) {
+    auto* f = static_cast<MemoryFile*>(source);
+    ogg_int64_t base;
+    switch (whence) {
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = ogg_int64_t(f->pos);
+        break;
+    case SEEK_END:
+        base = ogg_int64_t(f->size);
+        break;
+    default:
+        return -1;
+    }
+    const ogg_int64_t target = base + offset;
+    if (target < 0 || target > ogg_int64_t(f->size))
+        return -1;
+    f->pos = size_t(target);
+    return 0;
+}
+
+long memTell(void* source) {
+    return long(static_cast<MemoryFile*>(source)->pos);
+}
+
+} // namespace
+
+bool decodeWav(const uint8_t* data, size_t size, Pcm* out) {
+    if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return false;
+    int channels = 0, bits = 0;
+    uint32_t rate = 0;
+    bool haveFormat = false;
+    size_t pos = 12;
+    while (size - pos >= 8) {
+        const uint8_t* chunk = data + pos;
+        const uint32_t length = le32(chunk + 4);
+        pos += 8;
+        if (length > size - pos)
+            return false; // truncated chunk
+        const uint8_t* body = data + pos;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < 16)
+                return false;
+            const uint16_t format = le16(body);
+            channels = le16(body + 2);
+            rate = le32(body + 4);
+            const uint16_t align = le16(body + 12);
+            bits = le16(body + 14);
+            if (format != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate < 100 ||
+                rate > 192000 || align != channels * bits / 8)
+                return false;
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat)
+                return false;
+            const size_t frameBytes = size_t(channels) * size_t(bits / 8);
+            const size_t count = length / frameBytes * size_t(channels);
+            if (count == 0 || count > kMaxDecodedSamples)
+                return false;
+            out->rate = int(rate);
+            out->channels = channels;
+            out->samples.resize(count);
+            for (size_t i = 0; i < count; ++i)
+                out->samples[i] = bits == 8 ? int16_t((int(body[i]) - 128) << 8) : int16_t(le16(body + 2 * i));
+            return true;
+        }
+        pos += length;
+        if (length & 1) {
+            if (pos == size)
+                break;
+            ++pos; // chunks are padded to even sizes
+        }
+    }
+    return false; // no data chunk
+}
+
+bool decodeOgg(const uint8_t* data, size_t size, Pcm* out) {
+    if (!data || size < 4 || std::memcmp(data, "OggS", 4) != 0)
+        return false;
+    MemoryFile file{data, size, 0};
+    const ov_callbacks callbacks{memRead, memSeek, nullptr, memTell};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0)
+        return false;
+    bool ok = false;
+    const vorbis_info* info = ov_info(&vf, -1);
+    if (info && info->channels >= 1 && info->rate >= 100 && info->rate <= 192000) {
+        const int sourceChannels = info->channels;
+        const int channels = sourceChannels > 2 ? 2 : sourceChannels;
+        out->rate = int(info->rate);
+        out->channels = channels;
+        out->samples.clear();
+        ok = true;
+        for (;;) {
+            float** pcm = nullptr;
+            int section = 0;
+            const long n = ov_read_float(&vf, &pcm, 1024, &section);
+            if (n == 0)
+                break;
+            if (n < 0 || ov_info(&vf, section)->channels != sourceChannels) {
+                ok = false; // damaged stream or a change of layout
+                break;
+            }
+            if (out->samples.size() + size_t(n) * size_t(channels) > kMaxDecodedSamples) {
+                ok = false;
+                break;
+            }
+            for (long i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    float v = pcm[c][i] * 32767.0f;
+                    v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+                    out->samples.push_back(int16_t(v));
+                }
+        }
+        if (out->samples.empty())
+            ok = false;
+    }
+    ov_clear(&vf);
+    return ok;
+}
+
+bool decode(const uint8_t* data, size_t size, Pcm* out) {
+    if (data && size >= 4 && std::memcmp(data, "OggS", 4) == 0)
+        return decodeOgg(data, size, out);
+    return decodeWav(data, size, out);
+}
+
+} // namespace plat::sound
