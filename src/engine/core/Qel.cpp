@@ -16,6 +16,7 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
 #include "engine/media/FontGDI.h"
+#include "engine/media/QelAudio.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
 #include "language/Language.h"
@@ -94,6 +95,7 @@ Qel::Qel(HINSTANCE instance, HWND window) : hAppInstance(instance), hWindowHandl
     input = new QelInput;
     graphics = new QelGraphics;
     input->resetPointer();
+    audio = new QelAudio;
     fontGDI = new FontGDI;
     console = new Console;
     language = new Language;
@@ -161,7 +163,8 @@ Qel::~Qel() {
     deleteService(console);
     QEL_LOG("4...");
     deleteService(fontGDI);
-    QEL_LOG("5..."); // the audio
+    QEL_LOG("5...");
+    deleteService(audio);
     QEL_LOG("6...");
     deleteService(graphics);
     QEL_LOG("7...");
@@ -469,6 +472,7 @@ void Qel::changeQELmode(int newMode) {
         qelMode = stepMode;
         QEL_LOG("Changing mode from %d to %d.", oldMode, stepMode);
         // The audio hears of each step first.
+        if (audio) audio->onQelModeChange(oldMode, stepMode);
         QEL_LOG("Notifying %d objects.", int(liveObjects.count()));
         for (ObjectListIterator it(&liveObjects, 0); !it.done; it.next())
             static_cast<LiveObjectLink*>(it.current)->owner->onQELmodeChange(oldMode, stepMode);
