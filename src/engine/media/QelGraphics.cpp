@@ -14,14 +14,7 @@
 #include "engine/media/Vertex.h"
 #include "qelplat/winuser.h"
 
-// The alpha pass draws the scene again; until the context class is part of the
-// build there is no scene to draw.
-#if __has_include("engine/core/Context.h")
 #include "engine/core/Context.h"
-#define QEL_HAVE_CONTEXT 1
-#else
-#define QEL_HAVE_CONTEXT 0
-#endif
 
 QEL_IMPLEMENT_CLASS(QelGraphics)
 
@@ -489,12 +482,8 @@ void QelGraphics::screenshot(const std::string& fileName, Context* scene) {
         setGlobalRenderState();
         dxDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         dxDevice->BeginScene();
-#if QEL_HAVE_CONTEXT
         if (scene)
             scene->renderFrame();
-#else
-        (void)scene;
-#endif
         dxDevice->EndScene();
         bAlphaCapture = false;
         setGlobalRenderState();
