@@ -3,10 +3,12 @@
 // null one), samples and streams decoded from memory, channels with frequency,
 // volume and pan set or slid, and global volumes. Everything sits behind one
 // lock, which the SDL callback takes too. On the no-sound device (and in the
-// null backend) time moves only through BASS_Update, which keeps tests exact.
+// null backend) time moves only through BASS_Update, which keeps tests exact;
+// there BASS_GetCPU is 0, as only a real output's callback is timed.
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -45,11 +47,14 @@ struct Sample {
     std::vector<DWORD> channels; // its channel handles, at most max
 };
 
-// A linear move of one attribute to its target.
+// A linear move of one attribute to its target, counted in output frames so
+// that it arrives exactly after its time.
 struct Slide {
     bool active = false;
+    float from = 0.0f;
     float target = 0.0f;
-    float perMs = 0.0f;
+    QWORD frames = 0;       // its length
+    QWORD done = 0;         // frames moved so far
     bool stopAtEnd = false; // a volume slide to a negative target
 };
 
@@ -58,9 +63,9 @@ struct Channel {
     DWORD sample = 0; // owning sample handle, 0 for a stream
     bool loop = false;
     bool playing = false;
-    double position = 0.0; // source frames
-    double played = 0.0;   // source frames played since the last start
-    QWORD order = 0;       // when it was last started
+    double position = 0.0;                // source frames
+    double played = 0.0;                  // source frames played since the last start
+    QWORD order = 0;                      // when it was last started
     float attrib[3] = {0.0f, 1.0f, 0.0f}; // frequency, volume, pan
     Slide slides[3];
 };
@@ -83,6 +88,13 @@ struct Audio {
     DWORD nextChannel = 1;
     QWORD playOrder = 0;
     std::vector<float> lastMix;
+    QWORD updateRest = 0; // the part of a frame, in thousandths, BASS_Update owes the mix
+
+    // The output's mixing load: time spent mixing against the audio time it made.
+    double mixSeconds = 0.0;
+    double audioSeconds = 0.0;
+    float cpu = 0.0f;
+    bool ownsSdlAudio = false; // the audio subsystem was started here
 };
 
 Audio& audio() {
@@ -116,8 +128,11 @@ void listDevices(Audio& a) {
         a.devices.insert(a.devices.end(), a.nullOutputs.begin(), a.nullOutputs.end());
         return;
     }
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return; // no audio system: only "No sound"
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return; // no audio system: only "No sound"
+        a.ownsSdlAudio = true;
+    }
 
     const char* driver = SDL_GetCurrentAudioDriver();
     std::string defaultName;
@@ -147,6 +162,18 @@ bool started(Audio& a) {
     return a.current != kNoDevice;
 }
 
+// Runs body(a) under the lock on a started library; otherwise sets
+// BASS_ERROR_INIT and gives `failed`.
+template <typename Result, typename Body> Result onStarted(Result failed, Body&& body) {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (!started(a)) {
+        t_error = BASS_ERROR_INIT;
+        return failed;
+    }
+    return body(a);
+}
+
 constexpr DWORD kMaxUpdateMs = 60000;
 constexpr DWORD kDefaultFrequency = 44100;
 
@@ -158,6 +185,9 @@ void dropAll(Audio& a) {
     a.samples.clear();
     a.channels.clear();
     a.lastMix.clear();
+    a.updateRest = 0;
+    a.mixSeconds = a.audioSeconds = 0.0;
+    a.cpu = 0.0f;
 }
 
 } // namespace
@@ -174,8 +204,14 @@ void setAudioDevices(const std::vector<AudioDevice>& devices) {
 }
 
 void resetAudio() {
+    BASS_Free(); // closes a real output outside the lock
     Audio& a = audio();
     std::lock_guard<std::mutex> guard(a.lock);
+    if (a.ownsSdlAudio) {
+        // The next listing starts SDL audio again, with the driver then asked for.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        a.ownsSdlAudio = false;
+    }
     a.nullOutputs.clear();
     a.devices.clear();
     a.listed = false;
@@ -270,53 +306,61 @@ int BASS_ErrorGetCode() {
 BOOL BASS_GetInfo(BASS_INFO* info) {
     if (!info)
         return fail(BASS_ERROR_ILLPARAM);
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    // The no-sound device: no hardware, no latency, the rate it was started with.
-    *info = BASS_INFO{};
-    info->minrate = info->maxrate = a.frequency;
-    info->initflags = a.initFlags;
-    info->speakers = 2;
-    info->freq = a.frequency;
-    return succeed();
+    return onStarted(FALSE, [&](Audio& a) {
+        // No hardware mixing and no latency figure; the rate the output runs at.
+        *info = BASS_INFO{};
+        info->minrate = info->maxrate = a.frequency;
+        info->initflags = a.initFlags;
+        info->speakers = 2;
+        info->freq = a.frequency;
+        return succeed();
+    });
 }
 
 BOOL BASS_Update(DWORD length) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    if (a.output)
-        return succeed(); // SDL pulls the mix itself
-    // Without an output the mix moves on by the time asked for, and no more.
-    const size_t frames = size_t(std::min(length, kMaxUpdateMs)) * a.frequency / 1000;
-    a.lastMix.assign(2 * frames, 0.0f);
-    mix(a, a.lastMix.data(), frames);
-    return succeed();
+    return onStarted(FALSE, [&](Audio& a) {
+        if (a.output)
+            return succeed(); // SDL pulls the mix itself
+        // Without an output the mix moves on by the time asked for, and no more;
+        // what falls between two frames is carried to the next update.
+        const QWORD due = QWORD(std::min(length, kMaxUpdateMs)) * a.frequency + a.updateRest;
+        const size_t frames = size_t(due / 1000);
+        a.updateRest = due % 1000;
+        a.lastMix.assign(2 * frames, 0.0f);
+        mix(a, a.lastMix.data(), frames);
+        return succeed();
+    });
 }
 
 float BASS_GetCPU() {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
     t_error = BASS_OK;
-    return 0.0f;
+    return a.cpu;
 }
 
-BOOL BASS_SetConfig(DWORD option, DWORD value) {
-    int slot;
+namespace {
+
+// The slot of a global volume option, or -1.
+int volumeSlot(DWORD option) {
     switch (option) {
     case BASS_CONFIG_GVOL_SAMPLE:
-        slot = 0;
-        break;
+        return 0;
     case BASS_CONFIG_GVOL_STREAM:
-        slot = 1;
-        break;
+        return 1;
     case BASS_CONFIG_GVOL_MUSIC:
-        slot = 2;
-        break;
+        return 2;
     default:
-        return fail(BASS_ERROR_ILLTYPE);
+        return -1;
     }
+}
+
+} // namespace
+
+BOOL BASS_SetConfig(DWORD option, DWORD value) {
+    const int slot = volumeSlot(option);
+    if (slot < 0)
+        return fail(BASS_ERROR_ILLTYPE);
     if (value > kMaxVolume)
         return fail(BASS_ERROR_ILLPARAM);
     Audio& a = audio();
@@ -327,36 +371,43 @@ BOOL BASS_SetConfig(DWORD option, DWORD value) {
 
 namespace {
 
-// Stop, pause and start of all output; on the no-sound device nothing plays, so
-// they differ only in what the mixer will do with its channels.
-BOOL setOutputPaused(bool paused) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    a.paused = paused;
-    return succeed();
+using plat::sound::Pcm;
+
+constexpr int kFreq = 0, kVol = 1, kPan = 2;
+
+void stopChannel(Channel& ch) {
+    ch.playing = false;
+    for (Slide& slide : ch.slides)
+        slide.active = false;
 }
 
 } // namespace
 
 BOOL BASS_Start() {
-    return setOutputPaused(false);
+    return onStarted(FALSE, [](Audio& a) {
+        a.paused = false;
+        return succeed();
+    });
 }
 
 BOOL BASS_Stop() {
-    return setOutputPaused(true);
+    // Every channel stops where it is; the output waits for BASS_Start.
+    return onStarted(FALSE, [](Audio& a) {
+        for (auto& [handle, ch] : a.channels)
+            stopChannel(ch);
+        a.paused = true;
+        return succeed();
+    });
 }
 
 BOOL BASS_Pause() {
-    return setOutputPaused(true);
+    return onStarted(FALSE, [](Audio& a) {
+        a.paused = true;
+        return succeed();
+    });
 }
 
 namespace {
-
-using plat::sound::Pcm;
-
-constexpr int kFreq = 0, kVol = 1, kPan = 2;
 
 float clampAttribute(int which, float value, const Pcm& pcm) {
     switch (which) {
@@ -371,58 +422,58 @@ float clampAttribute(int which, float value, const Pcm& pcm) {
     }
 }
 
-// Mixes one piece of at most a millisecond into out (stereo, added to), then
-// moves the slides on by the piece's time. Caller holds the lock.
-void mixPiece(Audio& a, float* out, size_t frames) {
-    for (auto& [handle, ch] : a.channels) {
-        if (!ch.playing)
-            continue;
-        const Pcm& pcm = *ch.pcm;
-        const size_t total = pcm.frames();
-        const float global = float(a.volumes[ch.sample ? 0 : 1]) / float(kMaxVolume);
-        const float vol = ch.attrib[kVol] * global;
-        const float pan = ch.attrib[kPan];
-        const float left = vol * (pan > 0.0f ? 1.0f - pan : 1.0f);
-        const float right = vol * (pan < 0.0f ? 1.0f + pan : 1.0f);
-        const double step = double(ch.attrib[kFreq]) / double(a.frequency);
-        for (size_t i = 0; i < frames; ++i) {
-            if (ch.position >= double(total)) {
-                if (!ch.loop || total == 0) {
-                    ch.playing = false;
-                    break;
-                }
-                ch.position = std::fmod(ch.position, double(total));
+// Mixes one playing channel into out (stereo, added to) for `frames` frames.
+void mixChannel(const Audio& a, Channel& ch, float* out, size_t frames) {
+    const Pcm& pcm = *ch.pcm;
+    const size_t total = pcm.frames();
+    const float global = float(a.volumes[ch.sample ? 0 : 1]) / float(kMaxVolume);
+    const float vol = ch.attrib[kVol] * global;
+    const float pan = ch.attrib[kPan];
+    // A balance law: the far side fades out, the near side keeps its level.
+    const float left = vol * (pan > 0.0f ? 1.0f - pan : 1.0f) / 32768.0f;
+    const float right = vol * (pan < 0.0f ? 1.0f + pan : 1.0f) / 32768.0f;
+    const double step = double(ch.attrib[kFreq]) / double(a.frequency);
+    const int16_t* samples = pcm.samples.data();
+    const bool stereo = pcm.channels == 2;
+    for (size_t i = 0; i < frames; ++i) {
+        if (ch.position >= double(total)) {
+            if (!ch.loop || total == 0) {
+                ch.playing = false;
+                return;
             }
-            const int16_t* s = &pcm.samples[size_t(ch.position) * size_t(pcm.channels)];
-            const float l = float(s[0]) / 32768.0f;
-            const float r = pcm.channels == 2 ? float(s[1]) / 32768.0f : l;
-            out[2 * i] += l * left;
-            out[2 * i + 1] += r * right;
-            ch.position += step;
-            ch.played += step;
+            ch.position = std::fmod(ch.position, double(total));
         }
-        if (ch.playing && !ch.loop && ch.position >= double(total))
-            ch.playing = false;
+        const int16_t* s = samples + size_t(ch.position) * (stereo ? 2 : 1);
+        out[2 * i] += float(s[0]) * left;
+        out[2 * i + 1] += float(s[stereo ? 1 : 0]) * right;
+        ch.position += step;
+        ch.played += step;
     }
-    const float ms = float(frames) * 1000.0f / float(a.frequency);
-    for (auto& [handle, ch] : a.channels)
-        for (int k = 0; k < 3; ++k) {
-            Slide& slide = ch.slides[k];
-            if (!slide.active)
-                continue;
-            const float move = slide.perMs * ms;
-            float& value = ch.attrib[k];
-            if (std::fabs(slide.target - value) <= move) {
-                value = slide.target;
-                slide.active = false;
-                if (slide.stopAtEnd)
-                    ch.playing = false;
-            } else {
-                value += slide.target > value ? move : -move;
-            }
-        }
+    if (!ch.loop && ch.position >= double(total))
+        ch.playing = false;
 }
 
+// Moves the slides of a channel on by `frames` output frames.
+void moveSlides(Channel& ch, size_t frames) {
+    for (int k = 0; k < 3; ++k) {
+        Slide& slide = ch.slides[k];
+        if (!slide.active)
+            continue;
+        slide.done += frames;
+        if (slide.done >= slide.frames) {
+            ch.attrib[k] = slide.target;
+            slide.active = false;
+            if (slide.stopAtEnd)
+                ch.playing = false;
+        } else {
+            const double part = double(slide.done) / double(slide.frames);
+            ch.attrib[k] = slide.from + float(double(slide.target - slide.from) * part);
+        }
+    }
+}
+
+// Mixes `frames` stereo frames into out, in pieces of at most a millisecond so
+// that slides move smoothly. Caller holds the lock.
 void mix(Audio& a, float* out, size_t frames) {
     std::fill(out, out + 2 * frames, 0.0f);
     if (a.paused)
@@ -430,12 +481,18 @@ void mix(Audio& a, float* out, size_t frames) {
     const size_t piece = std::max<size_t>(1, a.frequency / 1000);
     for (size_t done = 0; done < frames;) {
         const size_t n = std::min(piece, frames - done);
-        mixPiece(a, out + 2 * done, n);
+        for (auto& [handle, ch] : a.channels) {
+            if (ch.playing)
+                mixChannel(a, ch, out + 2 * done, n);
+            moveSlides(ch, n);
+        }
         done += n;
     }
 }
 
 void sdlMix(void*, Uint8* stream, int length) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begin = Clock::now();
     Audio& a = audio();
     std::lock_guard<std::mutex> guard(a.lock);
     const size_t frames = size_t(length) / (2 * sizeof(float));
@@ -444,12 +501,20 @@ void sdlMix(void*, Uint8* stream, int length) {
         return;
     }
     mix(a, reinterpret_cast<float*>(stream), frames);
+    // The load over about the last second of output, halved as it ages.
+    a.mixSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
+    a.audioSeconds += double(frames) / double(a.frequency);
+    a.cpu = float(100.0 * a.mixSeconds / a.audioSeconds);
+    if (a.audioSeconds > 1.0) {
+        a.mixSeconds /= 2.0;
+        a.audioSeconds /= 2.0;
+    }
 }
 
 // Opens the SDL output (-1: the default one) for the mixer. Caller holds the lock.
 bool openOutput(Audio& a, int device, DWORD freq) {
     SDL_AudioSpec want{};
-    want.freq = int(freq ? freq : 44100);
+    want.freq = int(freq ? freq : kDefaultFrequency);
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 1024;
@@ -474,12 +539,43 @@ Channel* findChannel(Audio& a, DWORD handle) {
     return it == a.channels.end() ? nullptr : &it->second;
 }
 
-bool decodeInput(const void* file, QWORD offset, QWORD length, Pcm* pcm) {
+// Runs body(a, channel) under the lock on a started library's channel or stream;
+// otherwise sets BASS_ERROR_INIT or BASS_ERROR_HANDLE and gives `failed`.
+template <typename Result, typename Body> Result onChannel(DWORD handle, Result failed, Body&& body) {
+    return onStarted(failed, [&](Audio& a) {
+        Channel* ch = findChannel(a, handle);
+        if (!ch) {
+            t_error = BASS_ERROR_HANDLE;
+            return failed;
+        }
+        return body(a, *ch);
+    });
+}
+
+// As onChannel, for a sample.
+template <typename Result, typename Body> Result onSample(HSAMPLE handle, Result failed, Body&& body) {
+    return onStarted(failed, [&](Audio& a) {
+        auto it = a.samples.find(handle);
+        if (it == a.samples.end()) {
+            t_error = BASS_ERROR_HANDLE;
+            return failed;
+        }
+        return body(a, it->second);
+    });
+}
+
+// Decodes the caller's memory block for a sample or stream; the error code, or
+// BASS_OK with pcm filled.
+int decodeInput(BOOL mem, const void* file, QWORD offset, QWORD length, Pcm* pcm) {
+    if (!mem)
+        return BASS_ERROR_FILEOPEN; // the engine loads from memory only
+    if (!file)
+        return BASS_ERROR_ILLPARAM;
     if (offset > length)
-        return false;
-    // The caller's memory block runs from file to file + length; offset lies inside it.
+        return BASS_ERROR_FILEFORM;
+    // The block runs from file to file + length; offset lies inside it.
     const auto* bytes = static_cast<const uint8_t*>(file) + offset;
-    return plat::sound::decode(bytes, size_t(length - offset), pcm);
+    return plat::sound::decode(bytes, size_t(length - offset), pcm) ? BASS_OK : BASS_ERROR_FILEFORM;
 }
 
 Channel newChannel(const std::shared_ptr<const Pcm>& pcm, DWORD sample, bool loop) {
@@ -491,241 +587,188 @@ Channel newChannel(const std::shared_ptr<const Pcm>& pcm, DWORD sample, bool loo
     return ch;
 }
 
+DWORD failHandle(int code) {
+    t_error = code;
+    return 0;
+}
+
+DWORD succeedHandle(DWORD handle) {
+    t_error = BASS_OK;
+    return handle;
+}
+
 } // namespace
 
 HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, QWORD offset, DWORD length, DWORD max, DWORD flags) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    if (!mem)
-        return fail(BASS_ERROR_FILEOPEN); // the engine loads from memory only
-    if (!file || max == 0 || max > 65535)
-        return fail(BASS_ERROR_ILLPARAM);
-    auto pcm = std::make_shared<Pcm>();
-    if (!decodeInput(file, offset, QWORD(length), pcm.get()))
-        return fail(BASS_ERROR_FILEFORM);
-    const DWORD handle = kSampleTag | (a.nextSample++ & ~kTagMask);
-    Sample& sample = a.samples[handle];
-    sample.pcm = std::move(pcm);
-    sample.max = max;
-    sample.flags = flags;
-    t_error = BASS_OK;
-    return handle;
+    return onStarted(HSAMPLE(0), [&](Audio& a) {
+        if (max == 0 || max > 65535)
+            return failHandle(BASS_ERROR_ILLPARAM);
+        auto pcm = std::make_shared<Pcm>();
+        if (const int code = decodeInput(mem, file, offset, QWORD(length), pcm.get()))
+            return failHandle(code);
+        const DWORD handle = kSampleTag | (a.nextSample++ & ~kTagMask);
+        Sample& sample = a.samples[handle];
+        sample.pcm = std::move(pcm);
+        sample.max = max;
+        sample.flags = flags;
+        return succeedHandle(handle);
+    });
 }
 
 BOOL BASS_SampleGetInfo(HSAMPLE handle, BASS_SAMPLE* info) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    auto it = a.samples.find(handle);
-    if (it == a.samples.end())
-        return fail(BASS_ERROR_HANDLE);
-    if (!info)
-        return fail(BASS_ERROR_ILLPARAM);
-    const Sample& s = it->second;
-    *info = BASS_SAMPLE{};
-    info->freq = DWORD(s.pcm->rate);
-    info->volume = 1.0f;
-    info->pan = 0.0f;
-    info->flags = s.flags | (s.pcm->channels == 1 ? BASS_SAMPLE_MONO : 0);
-    info->length = DWORD(s.pcm->samples.size() * sizeof(int16_t));
-    info->max = s.max;
-    info->origres = 16;
-    info->chans = DWORD(s.pcm->channels);
-    info->outvol = 1.0f;
-    return succeed();
-}
-
-HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlyNew) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    auto it = a.samples.find(handle);
-    if (it == a.samples.end())
-        return fail(BASS_ERROR_HANDLE);
-    Sample& s = it->second;
-    // The slot to give a new channel: a free one, an idle channel, or the one the
-    // override rule picks among those playing.
-    DWORD replace = 0;
-    if (s.channels.size() >= s.max) {
-        for (DWORD c : s.channels)
-            if (!a.channels[c].playing) {
-                replace = c;
-                break;
-            }
-        if (!replace) {
-            const DWORD rule = s.flags & BASS_SAMPLE_OVER_DIST;
-            if (rule == BASS_SAMPLE_OVER_POS) {
-                for (DWORD c : s.channels)
-                    if (!replace || a.channels[c].played > a.channels[replace].played)
-                        replace = c;
-            } else if (rule == BASS_SAMPLE_OVER_VOL) {
-                for (DWORD c : s.channels)
-                    if (!replace || a.channels[c].attrib[kVol] < a.channels[replace].attrib[kVol])
-                        replace = c;
-            }
-        }
-        if (!replace)
-            return fail(BASS_ERROR_NOCHAN);
-    } else if (!onlyNew) {
-        // Without onlyNew an idle channel is reused before a new slot is taken.
-        for (DWORD c : s.channels)
-            if (!a.channels[c].playing) {
-                replace = c;
-                break;
-            }
-    }
-    if (replace) {
-        a.channels.erase(replace);
-        s.channels.erase(std::find(s.channels.begin(), s.channels.end(), replace));
-    }
-    const DWORD channel = kChannelTag | (a.nextChannel++ & ~kTagMask);
-    a.channels.emplace(channel, newChannel(s.pcm, handle, (s.flags & BASS_SAMPLE_LOOP) != 0));
-    s.channels.push_back(channel);
-    t_error = BASS_OK;
-    return channel;
-}
-
-HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    if (!mem)
-        return fail(BASS_ERROR_FILEOPEN);
-    if (!file)
-        return fail(BASS_ERROR_ILLPARAM);
-    auto pcm = std::make_shared<Pcm>();
-    if (!decodeInput(file, offset, length, pcm.get()))
-        return fail(BASS_ERROR_FILEFORM);
-    const DWORD handle = kStreamTag | (a.nextChannel++ & ~kTagMask);
-    a.channels.emplace(handle, newChannel(pcm, 0, (flags & BASS_SAMPLE_LOOP) != 0));
-    t_error = BASS_OK;
-    return handle;
-}
-
-BOOL BASS_StreamFree(HSTREAM handle) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    if ((handle & kTagMask) != kStreamTag || !a.channels.erase(handle))
-        return fail(BASS_ERROR_HANDLE);
-    return succeed();
-}
-
-BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    Channel* ch = findChannel(a, handle);
-    if (!ch)
-        return fail(BASS_ERROR_HANDLE);
-    if (restart || ch->position >= double(ch->pcm->frames())) {
-        ch->position = 0.0;
-        ch->played = 0.0;
-    }
-    ch->playing = true;
-    ch->order = ++a.playOrder;
-    return succeed();
-}
-
-BOOL BASS_ChannelStop(DWORD handle) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a))
-        return fail(BASS_ERROR_INIT);
-    Channel* ch = findChannel(a, handle);
-    if (!ch)
-        return fail(BASS_ERROR_HANDLE);
-    ch->playing = false;
-    for (Slide& slide : ch->slides)
-        slide.active = false;
-    return succeed();
-}
-
-DWORD BASS_ChannelIsActive(DWORD handle) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (!started(a)) {
-        fail(BASS_ERROR_INIT);
-        return BASS_ACTIVE_STOPPED;
-    }
-    Channel* ch = findChannel(a, handle);
-    if (!ch) {
-        fail(BASS_ERROR_HANDLE);
-        return BASS_ACTIVE_STOPPED;
-    }
-    t_error = BASS_OK;
-    if (!ch->playing)
-        return BASS_ACTIVE_STOPPED;
-    return a.paused ? BASS_ACTIVE_PAUSED : BASS_ACTIVE_PLAYING;
+    return onSample(handle, FALSE, [&](Audio&, const Sample& s) {
+        if (!info)
+            return fail(BASS_ERROR_ILLPARAM);
+        *info = BASS_SAMPLE{};
+        info->freq = DWORD(s.pcm->rate);
+        info->volume = 1.0f;
+        info->pan = 0.0f;
+        info->flags = s.flags | (s.pcm->channels == 1 ? BASS_SAMPLE_MONO : 0);
+        info->length = DWORD(s.pcm->samples.size() * sizeof(int16_t));
+        info->max = s.max;
+        info->origres = 16;
+        info->chans = DWORD(s.pcm->channels);
+        info->outvol = 1.0f;
+        return succeed();
+    });
 }
 
 namespace {
 
-// The channel and attribute index of a set or slide, or null with the error set.
-Channel* attributeTarget(Audio& a, DWORD handle, DWORD attrib, int* which) {
-    if (!started(a)) {
-        fail(BASS_ERROR_INIT);
-        return nullptr;
+// The channel of a full sample that a new one replaces: an idle one, else the
+// one its override rule picks among those playing; 0 when none may go.
+DWORD channelToReplace(Audio& a, const Sample& s) {
+    for (DWORD c : s.channels)
+        if (!a.channels[c].playing)
+            return c;
+    DWORD replace = 0;
+    const DWORD rule = s.flags & BASS_SAMPLE_OVER_DIST;
+    for (DWORD c : s.channels) {
+        const Channel& ch = a.channels[c];
+        if (rule == BASS_SAMPLE_OVER_POS && (!replace || ch.played > a.channels[replace].played))
+            replace = c;
+        else if (rule == BASS_SAMPLE_OVER_VOL &&
+                 (!replace || ch.attrib[kVol] < a.channels[replace].attrib[kVol]))
+            replace = c;
     }
-    Channel* ch = findChannel(a, handle);
-    if (!ch) {
-        fail(BASS_ERROR_HANDLE);
-        return nullptr;
-    }
-    if (attrib < BASS_ATTRIB_FREQ || attrib > BASS_ATTRIB_PAN) {
-        fail(BASS_ERROR_ILLTYPE);
-        return nullptr;
-    }
-    *which = int(attrib) - 1;
-    return ch;
+    return replace;
+}
+
+} // namespace
+
+HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlyNew) {
+    return onSample(handle, HCHANNEL(0), [&](Audio& a, Sample& s) {
+        DWORD replace = 0;
+        if (s.channels.size() >= s.max) {
+            replace = channelToReplace(a, s);
+            if (!replace)
+                return failHandle(BASS_ERROR_NOCHAN);
+        } else if (!onlyNew) {
+            // Without onlyNew an idle channel is reused before a new slot is taken.
+            for (DWORD c : s.channels)
+                if (!a.channels[c].playing) {
+                    replace = c;
+                    break;
+                }
+        }
+        if (replace) {
+            a.channels.erase(replace);
+            s.channels.erase(std::find(s.channels.begin(), s.channels.end(), replace));
+        }
+        const DWORD channel = kChannelTag | (a.nextChannel++ & ~kTagMask);
+        a.channels.emplace(channel, newChannel(s.pcm, handle, (s.flags & BASS_SAMPLE_LOOP) != 0));
+        s.channels.push_back(channel);
+        return succeedHandle(channel);
+    });
+}
+
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
+    return onStarted(HSTREAM(0), [&](Audio& a) {
+        auto pcm = std::make_shared<Pcm>();
+        if (const int code = decodeInput(mem, file, offset, length, pcm.get()))
+            return failHandle(code);
+        const DWORD handle = kStreamTag | (a.nextChannel++ & ~kTagMask);
+        a.channels.emplace(handle, newChannel(pcm, 0, (flags & BASS_SAMPLE_LOOP) != 0));
+        return succeedHandle(handle);
+    });
+}
+
+BOOL BASS_StreamFree(HSTREAM handle) {
+    return onStarted(FALSE, [&](Audio& a) {
+        if ((handle & kTagMask) != kStreamTag || !a.channels.erase(handle))
+            return fail(BASS_ERROR_HANDLE);
+        return succeed();
+    });
+}
+
+BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
+    return onChannel(handle, FALSE, [&](Audio& a, Channel& ch) {
+        if (restart || ch.position >= double(ch.pcm->frames())) {
+            ch.position = 0.0;
+            ch.played = 0.0;
+        }
+        ch.playing = true;
+        ch.order = ++a.playOrder;
+        return succeed();
+    });
+}
+
+BOOL BASS_ChannelStop(DWORD handle) {
+    return onChannel(handle, FALSE, [](Audio&, Channel& ch) {
+        stopChannel(ch);
+        return succeed();
+    });
+}
+
+DWORD BASS_ChannelIsActive(DWORD handle) {
+    return onChannel(handle, DWORD(BASS_ACTIVE_STOPPED), [](Audio& a, Channel& ch) {
+        t_error = BASS_OK;
+        if (!ch.playing)
+            return DWORD(BASS_ACTIVE_STOPPED);
+        return DWORD(a.paused ? BASS_ACTIVE_PAUSED : BASS_ACTIVE_PLAYING);
+    });
+}
+
+namespace {
+
+// Runs body(a, channel, attribute index) on a channel's frequency, volume or pan.
+template <typename Body> BOOL onAttribute(DWORD handle, DWORD attrib, float value, Body&& body) {
+    return onChannel(handle, FALSE, [&](Audio& a, Channel& ch) {
+        if (attrib < BASS_ATTRIB_FREQ || attrib > BASS_ATTRIB_PAN)
+            return fail(BASS_ERROR_ILLTYPE);
+        if (std::isnan(value))
+            return fail(BASS_ERROR_ILLPARAM);
+        body(a, ch, int(attrib) - 1);
+        return succeed();
+    });
 }
 
 } // namespace
 
 BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    int which = 0;
-    Channel* ch = attributeTarget(a, handle, attrib, &which);
-    if (!ch)
-        return FALSE;
-    if (std::isnan(value))
-        return fail(BASS_ERROR_ILLPARAM);
-    ch->slides[which].active = false;
-    ch->attrib[which] = clampAttribute(which, value, *ch->pcm);
-    return succeed();
+    return onAttribute(handle, attrib, value, [&](Audio&, Channel& ch, int which) {
+        ch.slides[which].active = false;
+        ch.attrib[which] = clampAttribute(which, value, *ch.pcm);
+    });
 }
 
 BOOL BASS_ChannelSlideAttribute(DWORD handle, DWORD attrib, float value, DWORD time) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    int which = 0;
-    Channel* ch = attributeTarget(a, handle, attrib, &which);
-    if (!ch)
-        return FALSE;
-    if (std::isnan(value))
-        return fail(BASS_ERROR_ILLPARAM);
-    Slide& slide = ch->slides[which];
-    slide.stopAtEnd = which == kVol && value < 0.0f;
-    slide.target = clampAttribute(which, value, *ch->pcm);
-    const float distance = std::fabs(slide.target - ch->attrib[which]);
-    if (time == 0) {
-        ch->attrib[which] = slide.target;
-        slide.active = false;
-        if (slide.stopAtEnd)
-            ch->playing = false;
-        return succeed();
-    }
-    slide.perMs = distance / float(time);
-    slide.active = true;
-    return succeed();
+    return onAttribute(handle, attrib, value, [&](Audio& a, Channel& ch, int which) {
+        Slide& slide = ch.slides[which];
+        slide.stopAtEnd = which == kVol && value < 0.0f;
+        slide.target = clampAttribute(which, value, *ch.pcm);
+        if (time == 0) {
+            ch.attrib[which] = slide.target;
+            slide.active = false;
+            if (slide.stopAtEnd)
+                ch.playing = false;
+            return;
+        }
+        slide.from = ch.attrib[which];
+        slide.frames = (QWORD(time) * a.frequency + 999) / 1000;
+        slide.done = 0;
+        slide.active = true;
+    });
 }
 
 namespace plat::null {
@@ -734,6 +777,23 @@ std::vector<float> lastMixedAudio() {
     Audio& a = audio();
     std::lock_guard<std::mutex> guard(a.lock);
     return a.lastMix;
+}
+
+bool channelAttribute(DWORD handle, DWORD attrib, float* value) {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    Channel* ch = findChannel(a, handle);
+    if (!ch || !value || attrib < BASS_ATTRIB_FREQ || attrib > BASS_ATTRIB_PAN)
+        return false;
+    *value = ch->attrib[attrib - 1];
+    return true;
+}
+
+int globalVolume(DWORD option) {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    const int slot = volumeSlot(option);
+    return slot < 0 ? -1 : int(a.volumes[slot]);
 }
 
 } // namespace plat::null

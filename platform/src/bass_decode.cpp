@@ -3,6 +3,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <climits>
 #include <cstring>
 
 namespace plat::sound {
@@ -101,7 +102,8 @@ bool decodeWav(const uint8_t* data, size_t size, Pcm* out) {
             out->channels = channels;
             out->samples.resize(count);
             for (size_t i = 0; i < count; ++i)
-                out->samples[i] = bits == 8 ? int16_t((int(body[i]) - 128) << 8) : int16_t(le16(body + 2 * i));
+                out->samples[i] =
+                    bits == 8 ? int16_t((int(body[i]) - 128) << 8) : int16_t(le16(body + 2 * i));
             return true;
         }
         pos += length;
@@ -114,8 +116,62 @@ bool decodeWav(const uint8_t* data, size_t size, Pcm* out) {
     return false; // no data chunk
 }
 
+// Walks the Ogg pages of a memory block: each call of next() gives the length of
+// the next whole page (its checksum passed), a negative count of bytes skipped
+// (a bad checksum or garbage), or 0 when only an incomplete page is left.
+class OggPages {
+public:
+    OggPages(const uint8_t* data, size_t size) {
+        ogg_sync_init(&sync_);
+        char* buffer = ogg_sync_buffer(&sync_, long(size));
+        if (buffer) {
+            std::memcpy(buffer, data, size);
+            ogg_sync_wrote(&sync_, long(size));
+        }
+    }
+    ~OggPages() { ogg_sync_clear(&sync_); }
+    OggPages(const OggPages&) = delete;
+    OggPages& operator=(const OggPages&) = delete;
+
+    long next() { return ogg_sync_pageseek(&sync_, &page_); }
+    const ogg_page& page() const { return page_; }
+
+private:
+    ogg_sync_state sync_;
+    ogg_page page_{};
+};
+
+// True when every whole page passes its checksum and follows its predecessor
+// without a gap, and nothing but an incomplete last page is left over: a file
+// cut short keeps the pages it holds, while a damaged page could otherwise end
+// the decoding early without an error.
+bool oggPagesIntact(const uint8_t* data, size_t size) {
+    OggPages pages(data, size);
+    long serial = -1, number = -1;
+    size_t consumed = 0;
+    for (long step; (step = pages.next()) != 0; consumed += size_t(step)) {
+        if (step < 0)
+            return false;
+        const long pageSerial = long(ogg_page_serialno(&pages.page()));
+        const long pageNumber = long(ogg_page_pageno(&pages.page()));
+        if (pageSerial == serial && pageNumber != number + 1)
+            return false;
+        serial = pageSerial;
+        number = pageNumber;
+    }
+    if (consumed + 1 >= size)
+        return true;
+    // A damaged length can make a page look cut off; the pages after it show it was not the last.
+    OggPages rest(data + consumed + 1, size - consumed - 1);
+    for (long step; (step = rest.next()) != 0;)
+        if (step > 0)
+            return false;
+    return true;
+}
+
 bool decodeOgg(const uint8_t* data, size_t size, Pcm* out) {
-    if (!data || size < 4 || std::memcmp(data, "OggS", 4) != 0)
+    if (!data || size < 4 || std::memcmp(data, "OggS", 4) != 0 || size > size_t(LONG_MAX) ||
+        !oggPagesIntact(data, size))
         return false;
     MemoryFile file{data, size, 0};
     const ov_callbacks callbacks{memRead, memSeek, nullptr, memTell};
@@ -137,7 +193,8 @@ bool decodeOgg(const uint8_t* data, size_t size, Pcm* out) {
             const long n = ov_read_float(&vf, &pcm, 1024, &section);
             if (n == 0)
                 break;
-            if (n < 0 || ov_info(&vf, section)->channels != sourceChannels) {
+            const vorbis_info* sectionInfo = n > 0 ? ov_info(&vf, section) : nullptr;
+            if (n < 0 || !sectionInfo || sectionInfo->channels != sourceChannels) {
                 ok = false; // damaged stream or a change of layout
                 break;
             }

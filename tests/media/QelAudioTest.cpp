@@ -1,5 +1,6 @@
 // The audio owner on the null audio backend: start-up on a device or muted, its
-// log, the configuration written back, error names, and the pause with the engine.
+// log, the configuration written back, the global volumes, error names, and the
+// pause with the engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "engine/media/QelAudio.h"
 #include "media/GraphicsFixture.h"
 #include "qelplat/bass.h"
+#include "qelplat/bass_mixer.h"
 #include "qelplat/media_backend.h"
 
 namespace {
@@ -76,6 +78,18 @@ TEST_F(QelAudioTest, WritesDefaultsAndFrequencyBack) {
     delete audio;
     audio = nullptr;
     EXPECT_EQ(config().readInt("QelAudio", "frequency", 0), 44100);
+}
+
+TEST_F(QelAudioTest, SetVolumeGivesMusicAndStreamsTheTruncatedTenThousandths) {
+    audio = new QelAudio;
+    const std::pair<float, int> cases[] = {{0.5f, 5000}, {1.0f, 10000}, {0.0f, 0}, {1.0f / 3.0f, 3333},
+                                           {0.99999f, 9999}, {11.0f / 24.0f, 4583}};
+    for (const auto& [volume, expected] : cases) {
+        audio->setVolume(volume);
+        EXPECT_EQ(plat::null::globalVolume(BASS_CONFIG_GVOL_MUSIC), expected) << volume;
+        EXPECT_EQ(plat::null::globalVolume(BASS_CONFIG_GVOL_STREAM), expected) << volume;
+    }
+    EXPECT_EQ(plat::null::globalVolume(BASS_CONFIG_GVOL_SAMPLE), 10000); // set by the game's settings only
 }
 
 TEST_F(QelAudioTest, WithoutAnyOutputDeviceRunsMuted) {

@@ -1,10 +1,11 @@
 // Samples, their channels and music streams on the null audio backend (the
 // no-sound device mixes, and time moves only through BASS_Update): muted loading,
-// the minimum interval, the playback limit, and the music switch, fade and pause.
+// the frequency, volume and pan the channels give the mixer, the minimum interval,
+// the playback limit, and the music switch, fade, stop and pause.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,21 +16,16 @@
 #include "engine/media/Sound.h"
 #include "media/GraphicsFixture.h"
 #include "qelplat/bass.h"
+#include "qelplat/bass_mixer.h"
 #include "qelplat/media_backend.h"
+#include "support/AudioFiles.h"
 
 namespace {
 
-// A mono 16-bit PCM file of `frames` frames at `rate` Hz, all at half scale.
-void writeWave(const std::string& path, uint32_t rate, uint32_t frames) {
-    std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i])); };
-    tag("RIFF"); u32(36 + frames * 2); tag("WAVE");
-    tag("fmt "); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    tag("data"); u32(frames * 2);
-    for (uint32_t i = 0; i < frames; ++i) u16(16384);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+float attribute(DWORD handle, DWORD attrib) {
+    float value = NAN;
+    EXPECT_TRUE(plat::null::channelAttribute(handle, attrib, &value));
+    return value;
 }
 
 class SoundTest : public test::GraphicsFixture {
@@ -40,7 +36,8 @@ protected:
         root.root->timeKeeper = new TimeKeeper;
         root.root->fileManager = new FileManager;
         root.root->fileManager->forceDisk = true;
-        writeWave(root.dir.file("blip.wav"), 22050, 22050 * 4);
+        // Four seconds, mono, 22050 Hz.
+        test::writeBytes(root.dir.file("blip.wav"), test::constantWav(22050 * 4, 16384, 22050));
     }
     void TearDown() override {
         delete root.root->audio;
@@ -79,6 +76,87 @@ TEST_F(SoundTest, LoadsSampleInfo) {
     ASSERT_NE(sound.pSample, 0u);
     EXPECT_EQ(sound.info.freq, 22050u);
     EXPECT_EQ(sound.info.chans, 1u);
+}
+
+TEST_F(SoundTest, FrequencyIsAFactorOfTheSampleRateUpTo100AndHertzAbove) {
+    startAudio(true);
+    Sound sound("blip.wav", 0, 1);
+    SoundChannel channel(&sound);
+    const struct {
+        float frequency, rate;
+    } cases[] = {
+        {1.0f, 22050.0f},   {2.0f, 44100.0f}, {0.5f, 11025.0f},
+        {-1.0f, 22050.0f},  // 0 Hz, which the mixer takes as the sample's own rate
+        {44100.0f, 44100.0f}, {101.0f, 101.0f},
+        {100.0f, 384000.0f}, // still a factor: 2.2 MHz, held at the mixer's ceiling
+    };
+    for (const auto& k : cases) {
+        channel.setFrequency(k.frequency, 0.0);
+        EXPECT_EQ(attribute(channel.channel, BASS_ATTRIB_FREQ), k.rate) << k.frequency;
+    }
+    channel.setFrequency(1.0f, 0.0);
+    channel.setFrequency(2.0f, 0.5);
+    BASS_Update(250);
+    EXPECT_NEAR(attribute(channel.channel, BASS_ATTRIB_FREQ), 33075.0f, 1.0f);
+    BASS_Update(250);
+    EXPECT_EQ(attribute(channel.channel, BASS_ATTRIB_FREQ), 44100.0f);
+}
+
+TEST_F(SoundTest, VolumeIsClampedAndAFadeToZeroStopsTheChannel) {
+    startAudio(true);
+    Sound sound("blip.wav", 0, 1);
+    SoundChannel channel(&sound);
+    channel.play();
+    const std::pair<float, float> cases[] = {{1.7f, 1.0f}, {0.25f, 0.25f}, {-0.5f, 0.0f}, {0.0f, 0.0f}};
+    for (const auto& [volume, held] : cases) {
+        channel.setVolume(volume, 0.0);
+        EXPECT_EQ(attribute(channel.channel, BASS_ATTRIB_VOL), held) << volume;
+    }
+    EXPECT_EQ(BASS_ChannelIsActive(channel.channel), DWORD(BASS_ACTIVE_PLAYING)); // silenced, not stopped
+
+    channel.setVolume(1.0f, 0.0);
+    channel.setVolume(0.5f, 0.2);
+    BASS_Update(200);
+    EXPECT_NEAR(attribute(channel.channel, BASS_ATTRIB_VOL), 0.5f, 1e-4f);
+    EXPECT_EQ(BASS_ChannelIsActive(channel.channel), DWORD(BASS_ACTIVE_PLAYING));
+
+    channel.setVolume(1.0f, 0.0);
+    channel.setVolume(0.0f, 0.5);
+    BASS_Update(250);
+    EXPECT_NEAR(attribute(channel.channel, BASS_ATTRIB_VOL), 0.5f, 0.01f);
+    EXPECT_EQ(BASS_ChannelIsActive(channel.channel), DWORD(BASS_ACTIVE_PLAYING));
+    BASS_Update(251);
+    EXPECT_EQ(BASS_ChannelIsActive(channel.channel), DWORD(BASS_ACTIVE_STOPPED));
+}
+
+TEST_F(SoundTest, PanIsClampedSlidesAndFollowsTheFieldX) {
+    start(); // the field width comes from the graphics
+    startAudio(true);
+    Sound sound("blip.wav", 0, 1);
+    SoundChannel channel(&sound);
+    channel.setPan(2.0f, 0.0);
+    EXPECT_EQ(attribute(channel.channel, BASS_ATTRIB_PAN), 1.0f);
+    channel.setPan(-0.3f, 0.0);
+    EXPECT_EQ(attribute(channel.channel, BASS_ATTRIB_PAN), -0.3f);
+    channel.setPan(0.0f, 0.0);
+    channel.setPan(1.0f, 0.4);
+    BASS_Update(200);
+    EXPECT_NEAR(attribute(channel.channel, BASS_ATTRIB_PAN), 0.5f, 1e-4f);
+    BASS_Update(200);
+    EXPECT_EQ(attribute(channel.channel, BASS_ATTRIB_PAN), 1.0f);
+
+    const struct {
+        int32_t fovWidth;
+        float x, pan;
+    } cases[] = {
+        {800, 200.0f, 0.5f}, {800, -1000.0f, -1.0f}, {800, 0.0f, 0.0f},  {800, -200.0f, -0.5f},
+        {800, 400.0f, 1.0f}, {800, 1000.0f, 1.0f},   {640, 160.0f, 0.5f}, {801, 200.0f, 0.5f}, // half width 400
+    };
+    for (const auto& k : cases) {
+        root.root->graphics->fovWidth = k.fovWidth;
+        channel.setPanFromX(D3DXVECTOR3(k.x, 123.0f, -7.0f));
+        EXPECT_NEAR(attribute(channel.channel, BASS_ATTRIB_PAN), k.pan, 1e-6f) << k.fovWidth << " " << k.x;
+    }
 }
 
 TEST_F(SoundTest, MinimumIntervalRefusesASecondStartAndStopsItsChannel) {
@@ -135,6 +213,37 @@ TEST_F(SoundTest, MusicSwitchFadeAndPauseWithTheEngine) {
     EXPECT_EQ(BASS_ChannelIsActive(b.pStream), DWORD(BASS_ACTIVE_PLAYING));
     audio.setMusic(nullptr);
     EXPECT_EQ(BASS_ChannelIsActive(b.pStream), DWORD(BASS_ACTIVE_STOPPED));
+}
+
+TEST_F(SoundTest, StreamPlayRestoresFullVolumeOnlyWhenNotPlaying) {
+    startAudio(true);
+    SoundStream music("blip.wav", 1);
+    music.play();
+    music.slideVolume(0.3f, 0.0);
+    music.play(); // playing: nothing changes
+    EXPECT_EQ(attribute(music.pStream, BASS_ATTRIB_VOL), 0.3f);
+    music.slideVolume(0.0f, 0.2);
+    for (int i = 0; i < 3; ++i) BASS_Update(100);
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), DWORD(BASS_ACTIVE_STOPPED));
+    music.play();
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), DWORD(BASS_ACTIVE_PLAYING));
+    EXPECT_EQ(attribute(music.pStream, BASS_ATTRIB_VOL), 1.0f);
+}
+
+TEST_F(SoundTest, StopAllStopsEveryChannelForgetsTheMusicAndKeepsOutputRunning) {
+    QelAudio& audio = startAudio(true);
+    Sound sound("blip.wav", 0, 2);
+    SoundStream music("blip.wav", 1);
+    audio.setMusic(&music);
+    SoundChannel channel(&sound);
+    channel.play();
+    audio.stopAll();
+    EXPECT_EQ(BASS_ChannelIsActive(channel.channel), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_EQ(audio.currentMusic, nullptr);
+    SoundChannel next(&sound);
+    next.play();
+    EXPECT_EQ(BASS_ChannelIsActive(next.channel), DWORD(BASS_ACTIVE_PLAYING));
 }
 
 TEST(SoundDeathTest, ChannelOfNoSoundIsFatal) {

@@ -1,7 +1,7 @@
 // The BASS mixer in the null backend, where BASS_Update(ms) is the only clock:
-// levels and pan of a mixed tone, slides reaching their targets in time, a
-// fading channel stopping, playback limits with takeover, streams, and damaged
-// WAV/OGG inputs refused.
+// levels and pan of a mixed tone, attribute values and slides reaching their
+// targets in time, a fading channel stopping, stopping all output, playback
+// limits with takeover, streams, and damaged or truncated WAV/OGG inputs refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,106 +13,15 @@
 #include "qelplat/bass.h"
 #include "qelplat/bass_mixer.h"
 #include "qelplat/media_backend.h"
-
-#ifdef QEL_HAVE_VORBISENC
-#include <vorbis/vorbisenc.h>
-#endif
+#include "support/AudioFiles.h"
 
 namespace {
 
 constexpr DWORD kRate = 10000; // device rate: 10 frames per millisecond
 
-void put16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back(uint8_t(x));
-    v.push_back(uint8_t(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    put16(v, uint16_t(x));
-    put16(v, uint16_t(x >> 16));
-}
-
-// A mono 16-bit WAV holding a constant level (a DC "tone" keeps levels exact).
 std::vector<uint8_t> wav(int frames, int16_t level, int rate = int(kRate), int channels = 1, int bits = 16) {
-    const uint32_t bytes = uint32_t(frames * channels * bits / 8);
-    std::vector<uint8_t> v;
-    for (char c : std::string("RIFF"))
-        v.push_back(uint8_t(c));
-    put32(v, 36 + bytes);
-    for (char c : std::string("WAVEfmt "))
-        v.push_back(uint8_t(c));
-    put32(v, 16);
-    put16(v, 1);
-    put16(v, uint16_t(channels));
-    put32(v, uint32_t(rate));
-    put32(v, uint32_t(rate * channels * bits / 8));
-    put16(v, uint16_t(channels * bits / 8));
-    put16(v, uint16_t(bits));
-    for (char c : std::string("data"))
-        v.push_back(uint8_t(c));
-    put32(v, bytes);
-    for (int i = 0; i < frames * channels; ++i) {
-        if (bits == 16)
-            put16(v, uint16_t(level));
-        else
-            v.push_back(uint8_t(128 + (level >> 8)));
-    }
-    return v;
+    return test::constantWav(frames, level, rate, channels, bits);
 }
-
-#ifdef QEL_HAVE_VORBISENC
-// A short mono OGG Vorbis tone, encoded here.
-std::vector<uint8_t> ogg() {
-    std::vector<uint8_t> out;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, 22050, 0.4f) != 0)
-        return out;
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1);
-    ogg_packet h0, h1, h2;
-    vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
-    ogg_stream_packetin(&os, &h0);
-    ogg_stream_packetin(&os, &h1);
-    ogg_stream_packetin(&os, &h2);
-    ogg_page og;
-    auto append = [&] {
-        out.insert(out.end(), og.header, og.header + og.header_len);
-        out.insert(out.end(), og.body, og.body + og.body_len);
-    };
-    while (ogg_stream_flush(&os, &og))
-        append();
-    const int frames = 4410;
-    float** buffer = vorbis_analysis_buffer(&vd, frames);
-    for (int i = 0; i < frames; ++i)
-        buffer[0][i] = 0.5f * std::sin(float(i) * 0.1f);
-    vorbis_analysis_wrote(&vd, frames);
-    vorbis_analysis_wrote(&vd, 0);
-    ogg_packet op;
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-        vorbis_analysis(&vb, nullptr);
-        vorbis_bitrate_addblock(&vb);
-        while (vorbis_bitrate_flushpacket(&vd, &op)) {
-            ogg_stream_packetin(&os, &op);
-            while (ogg_stream_pageout(&os, &og))
-                append();
-        }
-    }
-    while (ogg_stream_flush(&os, &og))
-        append();
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
-}
-#endif
 
 class BassMixerTest : public ::testing::Test {
 protected:
@@ -144,6 +53,12 @@ protected:
 
     std::vector<std::vector<uint8_t>> data_;
 };
+
+float attribute(DWORD handle, DWORD attrib) {
+    float value = -12345.0f;
+    EXPECT_TRUE(plat::null::channelAttribute(handle, attrib, &value)) << handle << " " << attrib;
+    return value;
+}
 
 TEST_F(BassMixerTest, ToneReachesTheMixAtItsVolumePanAndGlobalVolume) {
     const HCHANNEL c = playTone(int(kRate), 16384); // half scale, one second
@@ -207,6 +122,99 @@ TEST_F(BassMixerTest, SlidesReachTheirTargetsAfterTheirTime) {
     // Volume back at one, pan fully right.
     EXPECT_NEAR(lastFrame().first, 0.0f, 1e-4);
     EXPECT_NEAR(lastFrame().second, 0.5f, 1e-4);
+}
+
+TEST_F(BassMixerTest, AttributesAreHeldInTheirRanges) {
+    const HCHANNEL c = playTone(int(kRate), 1000);
+    EXPECT_EQ(attribute(c, BASS_ATTRIB_FREQ), float(kRate)); // a new channel: the sample's rate
+    EXPECT_EQ(attribute(c, BASS_ATTRIB_VOL), 1.0f);
+    EXPECT_EQ(attribute(c, BASS_ATTRIB_PAN), 0.0f);
+    const struct {
+        DWORD attrib;
+        float value, held;
+    } cases[] = {
+        {BASS_ATTRIB_FREQ, 22050.0f, 22050.0f}, {BASS_ATTRIB_FREQ, 0.0f, float(kRate)},
+        {BASS_ATTRIB_FREQ, -5.0f, float(kRate)}, {BASS_ATTRIB_FREQ, 50.0f, 100.0f},
+        {BASS_ATTRIB_FREQ, 1e7f, 384000.0f},     {BASS_ATTRIB_VOL, 0.25f, 0.25f},
+        {BASS_ATTRIB_VOL, 1.7f, 1.0f},           {BASS_ATTRIB_VOL, -0.001f, 0.0f},
+        {BASS_ATTRIB_PAN, -0.3f, -0.3f},         {BASS_ATTRIB_PAN, 3.0f, 1.0f},
+    };
+    for (const auto& k : cases) {
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c, k.attrib, k.value));
+        EXPECT_EQ(attribute(c, k.attrib), k.held) << k.attrib << " " << k.value;
+    }
+    EXPECT_EQ(BASS_ChannelIsActive(c), DWORD(BASS_ACTIVE_PLAYING)); // setting a volume of 0 stops nothing
+    EXPECT_FALSE(BASS_ChannelSetAttribute(c, 4, 1.0f));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLTYPE);
+    EXPECT_FALSE(BASS_ChannelSetAttribute(c, BASS_ATTRIB_VOL, std::nanf("")));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+    float unused = 0.0f;
+    EXPECT_FALSE(plat::null::channelAttribute(0, BASS_ATTRIB_VOL, &unused));
+}
+
+TEST_F(BassMixerTest, SlidedAttributesMoveLinearlyAndArriveOnTime) {
+    const HCHANNEL c = playTone(int(kRate) * 10, 1000);
+    ASSERT_TRUE(BASS_ChannelSlideAttribute(c, BASS_ATTRIB_FREQ, float(2 * kRate), 500));
+    ASSERT_TRUE(BASS_ChannelSlideAttribute(c, BASS_ATTRIB_VOL, 0.5f, 200));
+    ASSERT_TRUE(BASS_ChannelSlideAttribute(c, BASS_ATTRIB_PAN, -1.0f, 400));
+    const struct {
+        DWORD ms;
+        float freq, vol, pan;
+    } steps[] = {
+        {100, 1.2f * kRate, 0.75f, -0.25f},
+        {100, 1.4f * kRate, 0.5f, -0.5f},
+        {200, 1.8f * kRate, 0.5f, -1.0f},
+        {99, 1.998f * kRate, 0.5f, -1.0f},
+        {1, 2.0f * kRate, 0.5f, -1.0f},
+        {500, 2.0f * kRate, 0.5f, -1.0f},
+    };
+    for (const auto& k : steps) {
+        BASS_Update(k.ms);
+        EXPECT_NEAR(attribute(c, BASS_ATTRIB_FREQ), k.freq, 1.0f) << k.ms;
+        EXPECT_NEAR(attribute(c, BASS_ATTRIB_VOL), k.vol, 1e-4f) << k.ms;
+        EXPECT_NEAR(attribute(c, BASS_ATTRIB_PAN), k.pan, 1e-4f) << k.ms;
+    }
+    // A set ends a slide where it is; a slide of 0 ms is a set.
+    ASSERT_TRUE(BASS_ChannelSlideAttribute(c, BASS_ATTRIB_VOL, 1.0f, 100));
+    BASS_Update(50);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(c, BASS_ATTRIB_VOL, 0.1f));
+    BASS_Update(100);
+    EXPECT_NEAR(attribute(c, BASS_ATTRIB_VOL), 0.1f, 1e-6f);
+    ASSERT_TRUE(BASS_ChannelSlideAttribute(c, BASS_ATTRIB_PAN, 0.5f, 0));
+    EXPECT_EQ(attribute(c, BASS_ATTRIB_PAN), 0.5f);
+}
+
+TEST_F(BassMixerTest, GlobalVolumesReadBackAndARefusedValueKeepsThePrevious) {
+    const DWORD options[] = {BASS_CONFIG_GVOL_SAMPLE, BASS_CONFIG_GVOL_STREAM, BASS_CONFIG_GVOL_MUSIC};
+    for (DWORD option : options)
+        EXPECT_EQ(plat::null::globalVolume(option), 10000) << option;
+    ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, 2500));
+    EXPECT_FALSE(BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, 10001));
+    EXPECT_EQ(plat::null::globalVolume(BASS_CONFIG_GVOL_STREAM), 2500);
+    EXPECT_EQ(plat::null::globalVolume(BASS_CONFIG_GVOL_SAMPLE), 10000);
+    EXPECT_EQ(plat::null::globalVolume(BASS_CONFIG_GVOL_MUSIC), 10000);
+    EXPECT_EQ(plat::null::globalVolume(7), -1);
+}
+
+TEST_F(BassMixerTest, StopEndsEveryChannelAndStartResumesOutputOnly) {
+    const HCHANNEL c = playTone(int(kRate) * 10, 16384);
+    const std::vector<uint8_t> data = wav(int(kRate) * 10, 16384);
+    const HSTREAM stream = BASS_StreamCreateFile(TRUE, data.data(), 0, data.size(), BASS_SAMPLE_LOOP);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+    ASSERT_TRUE(BASS_ChannelSlideAttribute(c, BASS_ATTRIB_VOL, 0.0f, 1000));
+    BASS_Update(100);
+    ASSERT_TRUE(BASS_Stop());
+    ASSERT_TRUE(BASS_Start());
+    EXPECT_EQ(BASS_ChannelIsActive(c), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_EQ(BASS_ChannelIsActive(stream), DWORD(BASS_ACTIVE_STOPPED));
+    BASS_Update(100);
+    EXPECT_EQ(lastFrame().first, 0.0f);
+    // Its slide ended with it; played again, the channel sounds at once.
+    const float volume = attribute(c, BASS_ATTRIB_VOL);
+    ASSERT_TRUE(BASS_ChannelPlay(c, FALSE));
+    BASS_Update(100);
+    EXPECT_EQ(attribute(c, BASS_ATTRIB_VOL), volume);
+    EXPECT_NEAR(lastFrame().first, 0.5f * volume, 1e-4);
 }
 
 TEST_F(BassMixerTest, VolumeSlideToANegativeTargetStopsTheChannelAtItsEnd) {
@@ -275,7 +283,7 @@ TEST_F(BassMixerTest, StreamsPlayFromTheCallersMemoryAndLoop) {
 
 #ifdef QEL_HAVE_VORBISENC
 TEST_F(BassMixerTest, OggSampleDecodes) {
-    const std::vector<uint8_t> data = ogg();
+    const std::vector<uint8_t> data = test::oggTone();
     ASSERT_FALSE(data.empty());
     const HSAMPLE s = BASS_SampleLoad(TRUE, data.data(), 0, DWORD(data.size()), 1, 0);
     ASSERT_NE(s, 0u) << BASS_ErrorGetCode();
@@ -284,6 +292,74 @@ TEST_F(BassMixerTest, OggSampleDecodes) {
     EXPECT_EQ(info.freq, 22050u);
     EXPECT_EQ(info.chans, 1u);
     EXPECT_NEAR(double(info.length), 4410.0 * 2, 2048.0);
+}
+
+// An OGG cut before its first audio page is whole holds no sound and is refused;
+// cut later, it keeps the audio of its complete pages. A damaged or missing page
+// is refused.
+TEST_F(BassMixerTest, CutOggKeepsItsCompletePagesAndDamagedOggIsRefused) {
+    const std::vector<uint8_t> full = test::oggTone(22050, 22050 * 10);
+    ASSERT_FALSE(full.empty());
+    std::vector<size_t> pages;
+    for (size_t i = 0; i + 4 <= full.size(); ++i)
+        if (std::memcmp(full.data() + i, "OggS", 4) == 0)
+            pages.push_back(i);
+    ASSERT_GE(pages.size(), 5u); // the id header, the other two headers, then audio
+    const size_t firstAudioEnd = pages[3];
+    const HSAMPLE whole = BASS_SampleLoad(TRUE, full.data(), 0, DWORD(full.size()), 1, 0);
+    BASS_SAMPLE info{};
+    ASSERT_TRUE(BASS_SampleGetInfo(whole, &info));
+    const DWORD fullLength = info.length;
+
+    // Cuts at and beside every page boundary, and some between.
+    std::vector<size_t> cuts;
+    for (size_t p : pages)
+        for (size_t cut : {p - 1, p, p + 1})
+            if (cut > 0 && cut < full.size())
+                cuts.push_back(cut);
+    for (size_t cut = 1; cut < full.size(); cut += 397)
+        cuts.push_back(cut);
+    for (size_t cut : cuts) {
+        const std::vector<uint8_t> copy(full.begin(), full.begin() + long(cut));
+        const HSAMPLE s = BASS_SampleLoad(TRUE, copy.data(), 0, DWORD(copy.size()), 1, 0);
+        if (cut < firstAudioEnd) {
+            EXPECT_EQ(s, 0u) << cut;
+            EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM) << cut;
+        } else {
+            ASSERT_NE(s, 0u) << cut;
+            ASSERT_TRUE(BASS_SampleGetInfo(s, &info));
+            EXPECT_LT(info.length, fullLength) << cut;
+        }
+    }
+
+    // Damage anywhere past the headers is refused, even where the decoder alone
+    // would just stop early.
+    const size_t page = pages[3];
+    auto flipped = [&](size_t from, size_t count) {
+        std::vector<uint8_t> v = full;
+        for (size_t i = from; i < from + count; ++i)
+            v[i] ^= 0xA5;
+        return v;
+    };
+    std::vector<uint8_t> gap = full; // one whole page missing
+    gap.erase(gap.begin() + long(page), gap.begin() + long(pages[4]));
+    std::vector<uint8_t> garbage = full; // bytes between two pages
+    garbage.insert(garbage.begin() + long(page), 7, uint8_t(0x42));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"page header", flipped(page + 10, 40)},
+        {"page body", flipped(page + 200, 40)},
+        {"one byte of the last page", flipped(pages.back() + 100, 1)},
+        {"missing page", gap},
+        {"garbage between pages", garbage},
+    };
+    for (const auto& k : cases) {
+        const std::vector<uint8_t> copy = k.data;
+        EXPECT_EQ(BASS_StreamCreateFile(TRUE, copy.data(), 0, copy.size(), 0), 0u) << k.name;
+        EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM) << k.name;
+    }
 }
 #endif
 
@@ -313,7 +389,7 @@ TEST_F(BassMixerTest, DamagedInputsAreRefused) {
         {"ogg garbage", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 1, 2, 3}},
     };
 #ifdef QEL_HAVE_VORBISENC
-    const std::vector<uint8_t> vorbis = ogg();
+    const std::vector<uint8_t> vorbis = test::oggTone();
     cases.push_back({"ogg headers cut", std::vector<uint8_t>(vorbis.begin(), vorbis.begin() + 60)});
     std::vector<uint8_t> flipped = vorbis;
     for (size_t i = 30; i < flipped.size() && i < 400; ++i)
@@ -328,6 +404,12 @@ TEST_F(BassMixerTest, DamagedInputsAreRefused) {
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM) << k.name;
         EXPECT_EQ(BASS_StreamCreateFile(TRUE, p, 0, copy.size(), 0), 0u) << k.name;
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM) << k.name;
+    }
+    // A WAV cut anywhere is refused.
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        std::vector<uint8_t> copy(good.begin(), good.begin() + long(cut));
+        EXPECT_EQ(BASS_SampleLoad(TRUE, copy.empty() ? good.data() : copy.data(), 0, DWORD(cut), 1, 0), 0u) << cut;
+        EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM) << cut;
     }
     // An offset past the block is refused, not read.
     EXPECT_EQ(BASS_SampleLoad(TRUE, good.data(), good.size() + 1, DWORD(good.size()), 1, 0), 0u);

@@ -150,6 +150,8 @@ BOOL BASS_GetInfo(BASS_INFO* info);
 
 // Every ticking frame.
 BOOL BASS_Update(DWORD length);
+// Percent of the output's time spent mixing (over about the last second); 0
+// without an open output.
 float BASS_GetCPU();
 
 // Global control.

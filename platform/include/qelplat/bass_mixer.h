@@ -1,12 +1,23 @@
 // Test view of the BASS mixer in the null backend, where output advances only
-// through BASS_Update(ms): the stereo frames that the last BASS_Update mixed.
+// through BASS_Update(ms): the stereo frames that the last BASS_Update mixed, and
+// the attribute values and global volumes the mixer is using.
 #pragma once
 
 #include <vector>
+
+#include "qelplat/bass.h"
 
 namespace plat::null {
 
 // Interleaved left/right samples in -1..1 of the last BASS_Update (empty before one).
 std::vector<float> lastMixedAudio();
+
+// The value a channel or stream's BASS_ATTRIB_FREQ, _VOL or _PAN has now, slides
+// included, as the mixer holds it (a frequency of 0 was stored as the source's
+// own rate). False for an unknown handle or attribute.
+bool channelAttribute(DWORD handle, DWORD attrib, float* value);
+
+// A BASS_CONFIG_GVOL_* global volume (0..10000), or -1 for another option.
+int globalVolume(DWORD option);
 
 } // namespace plat::null
