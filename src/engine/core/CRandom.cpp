@@ -13,3 +13,9 @@ int qelRand() {
     g_state = g_state * 214013u + 2531011u;
     return static_cast<int>((g_state >> 16) & 0x7FFF);
 }
+
+uint32_t qelRandBits32() {
+    uint32_t bits = 0;
+    for (int i = 0; i < 32; ++i) bits = (bits << 1) | uint32_t(qelRand() % 2);
+    return bits;
+}

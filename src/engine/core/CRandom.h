@@ -11,3 +11,6 @@ constexpr int QEL_RAND_MAX = 0x7FFF;
 void qelSrand(uint32_t seed);
 // rand: 0 to QEL_RAND_MAX. Main thread only.
 int qelRand();
+// 32 bits, one qelRand() % 2 per call, each shifted in from the right (the first
+// draw ends up in the top bit): how ids and seeds are drawn.
+uint32_t qelRandBits32();

@@ -445,6 +445,15 @@ void Packet::doClassID(RuntimeClass*& c) {
     c = found;
 }
 
+void Packet::doClassID(RuntimeClass*& c, const RuntimeClass* kind) {
+    doClassID(c);
+    if (bWriting || !c) return;
+    if (!c->factory || !c->isA(kind)) {
+        c = nullptr;
+        fail();
+    }
+}
+
 void Packet::doHeader() {
     uint32_t s = uint32_t(sequence);
     doUInt(s);

@@ -49,6 +49,8 @@ public:
     int32_t getLength() const;
     // A reading packet whose cursor reached its end (a failed packet counts as at its end).
     bool isExhausted() const { return !bWriting && cursor >= buffer + size; }
+    // Bytes a reading packet still holds after the cursor (0 while writing).
+    int32_t getRemaining() const { return bWriting ? 0 : int32_t((buffer + size) - cursor); }
     bool isFailed() const { return bFailed; }
     // Marks the packet failed; callers use it for values that do not make sense to them.
     void fail();
@@ -105,6 +107,9 @@ public:
     void doResourcePointer2(QelBase*& r);
     // The class index, or with flag 4 the 32-bit class id.
     void doClassID(RuntimeClass*& c);
+    // The same for a class the reader will create: reading also fails the packet
+    // unless the class has a factory and is `kind` or derives from it.
+    void doClassID(RuntimeClass*& c, const RuntimeClass* kind);
     // `sequence` as an unsigned integer, then `bMoreFragments` as a packed bit.
     void doHeader();
 

@@ -19,6 +19,7 @@
 #include "engine/media/QelAudio.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
+#include "engine/net/QelNetwork.h"
 #include "language/Language.h"
 #include "qelplat/bass.h"
 #include "qelplat/d3d8.h"
@@ -98,6 +99,7 @@ Qel::Qel(HINSTANCE instance, HWND window) : hAppInstance(instance), hWindowHandl
     audio = new QelAudio;
     fontGDI = new FontGDI;
     console = new Console;
+    network = new QelNetwork;
     language = new Language;
 
     timer.clock = timeKeeper->getTime();
@@ -158,7 +160,8 @@ Qel::~Qel() {
 
     QEL_LOG("1...");
     deleteService(language);
-    QEL_LOG("2..."); // the network
+    QEL_LOG("2...");
+    deleteService(network);
     QEL_LOG("3...");
     deleteService(console);
     QEL_LOG("4...");

@@ -59,6 +59,10 @@ public:
     void serialize(Packet& packet);
     // A container "StateBase" of the state properties; the caller owns it.
     PropertyContainer* createPropertyContainer();
+    // The body of the go-to-state call on every host: a delay of 0 switches everywhere
+    // at once; otherwise the server switches (at once or timed) and each client waits
+    // for the server's switch to reach it.
+    static void gotoState(QelBase* target, int32_t state, double delay);
 
 protected:
     void switchState(int32_t newState);
@@ -130,4 +134,21 @@ public:
 
     // The object itself or its nearest ancestor whose class is a Context; fatal when none.
     Context* findContext();
+
+    // Remote calls that change a replicated tree on every host (QelBaseRpc.h). Each
+    // sender sends its call as the role rules say and runs it here.
+    class DestroyChildrenRpc;
+    class AddChildRpc;
+    class RemoveChildRpc;
+    class NetPostReplicateRpc;
+    class NetPostInitialStateRpc;
+    class SetStateRpc;
+    class GotoStateRpc;
+    void rpc_destroyChildren();
+    void rpc_addChild(QelBase* obj);
+    void rpc_removeChild(QelBase* obj);
+    void rpc_netPostReplicate();
+    void rpc_netPostInitialState();
+    void rpc_setState(int32_t state);
+    void rpc_gotoState(int32_t state, double delay);
 };

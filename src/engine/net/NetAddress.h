@@ -1,29 +1,35 @@
-// An IPv4 address with a port, copied by value. It is kept in the 16-byte socket
-// address layout the transport hands to the socket layer (family, port and address
-// in network byte order, eight zero bytes); the accessors work in host byte order.
+// An IPv4 address with a port, copied by value. It is kept as the 16-byte socket
+// address the socket layer takes (family, port and address in network byte order,
+// eight zero bytes); the accessors work in host byte order.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Our own copy of the IPv4 socket address layout, so that the engine needs no
-// system socket header.
-struct NetSockAddr {
-    uint16_t sin_family;
-    uint16_t sin_port;  // network byte order
-    uint32_t sin_addr;  // network byte order
-    uint8_t sin_zero[8];
-};
-static_assert(sizeof(NetSockAddr) == 16, "the socket address is 16 bytes");
+#include "qelplat/winsock2.h"
 
 class NetAddress {
 public:
-    static constexpr uint16_t FAMILY_INET = 2;
+    static constexpr uint16_t FAMILY_INET = AF_INET;
+    static constexpr uint32_t LOCALHOST = 0x7F000001; // 127.0.0.1
 
     // Any address (0.0.0.0), port 0.
     NetAddress();
     // From an address and a port in host byte order.
     NetAddress(uint32_t ip, uint16_t port);
+    // Through setBoth.
+    NetAddress(const std::string& host, uint16_t port);
+
+    // Same as the constructor from a host name.
+    void setHost(const std::string& host, uint16_t port);
+    // "localhost" is 127.0.0.1; other names and dotted numbers are looked up. A name
+    // that cannot be resolved gives 127.0.0.1 port 0; a result that is not IPv4 is fatal.
+    void setBoth(const std::string& host, uint16_t port);
+    // "host:port", split at the first colon; the port is read as a decimal number and
+    // keeps its low 16 bits. Without a colon the port is 0.
+    static NetAddress parse(const std::string& text);
+    // True when the text reads as "%d.%d.%d.%d:%d" with all five numbers.
+    static bool isNumeric(const std::string& text);
 
     // "%d.%d.%d.%d:%d", the address from its most significant byte, then the port.
     std::string toString() const;
@@ -36,5 +42,10 @@ public:
     // Same address and same port.
     bool equals(const NetAddress& other) const;
 
-    NetSockAddr sa;
+    // The address as the socket calls take it, and its size.
+    const sockaddr* getSockAddr() const { return reinterpret_cast<const sockaddr*>(&sa); }
+    sockaddr* getSockAddr() { return reinterpret_cast<sockaddr*>(&sa); }
+    static constexpr int sizeofSockAddr = int(sizeof(sockaddr_in));
+
+    sockaddr_in sa;
 };

@@ -1,9 +1,15 @@
 // The base of a game's replicated root object (object id 1), under which every
-// replicated object hangs; the network delete is the only way a replicated object dies.
+// replicated object hangs: the server role's hooks for the start of the game and for
+// players joining and leaving, and the two calls that act on the whole game, seeding
+// every host's shared generator and the network delete, the only way a replicated
+// object dies.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/core/QelBase.h"
 #include "engine/core/RuntimeClass.h"
+#include "engine/net/RPC.h"
 
 class Node;
 
@@ -19,6 +25,36 @@ public:
     // A client is leaving.
     virtual void server_playerDisconnected(Node* node);
 
-    // Unregisters `obj` from the role at work and deletes it; `target` is that role's root.
+    // QelBase's properties, then the role at work's next object id (unsigned).
+    void addPropertiesTo(BasicLink* list) override;
+
+    // Every host's shared generator restarts from `seed`.
+    void netSeed(uint32_t seed);
+    // Unregisters `obj` and deletes it on every host; `target` is the root of the role
+    // at work. A client may do this only inside a body that runs on the server.
     static void netDelete(QelBase* target, QelBase* obj);
+
+    class SeedRpc : public RPC {
+        QEL_DECLARE_CLASS(SeedRpc)
+    public:
+        SeedRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
+        void serialize(Packet& packet) override;
+        void addPropertiesTo(BasicLink* list) override;
+        void execute() override;
+
+        NetRootObject* target = nullptr;
+        uint32_t seed = 0;
+    };
+
+    class DeleteRpc : public RPC {
+        QEL_DECLARE_CLASS(DeleteRpc)
+    public:
+        DeleteRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
+        void serialize(Packet& packet) override;
+        void addPropertiesTo(BasicLink* list) override;
+        void execute() override;
+
+        NetRootObject* target = nullptr;
+        QelBase* o = nullptr;
+    };
 };

@@ -1,0 +1,158 @@
+#include "engine/core/QelBaseRpc.h"
+
+#include "engine/core/Packet.h"
+#include "engine/core/Property.h"
+#include "engine/net/NetRole.h"
+#include "engine/net/NetRootObject.h"
+
+QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::DestroyChildrenRpc, QelBase_DestroyChildrenRpc)
+QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::AddChildRpc, QelBase_AddChildRpc)
+QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::RemoveChildRpc, QelBase_RemoveChildRpc)
+QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::NetPostReplicateRpc, QelBase_NetPostReplicateRpc)
+QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::NetPostInitialStateRpc, QelBase_NetPostInitialStateRpc)
+QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::SetStateRpc, QelBase_SetStateRpc)
+QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::GotoStateRpc, QelBase_GotoStateRpc)
+
+namespace {
+
+// Sent as the role rules say, then run here.
+template <class Call>
+void make(Call& call, QelBase* target) {
+    call.target = target;
+    call.send();
+    call.executeLocally();
+}
+
+bool isSelfOrAncestor(const BasicLink* object, const BasicLink* node) {
+    for (const BasicLink* n = node; n; n = n->parent)
+        if (n == object) return true;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Senders
+
+void QelBase::rpc_destroyChildren() {
+    DestroyChildrenRpc call;
+    make(call, this);
+}
+
+void QelBase::rpc_addChild(QelBase* obj) {
+    AddChildRpc call;
+    call.obj = obj;
+    make(call, this);
+}
+
+void QelBase::rpc_removeChild(QelBase* obj) {
+    RemoveChildRpc call;
+    call.obj = obj;
+    make(call, this);
+}
+
+void QelBase::rpc_netPostReplicate() {
+    NetPostReplicateRpc call;
+    make(call, this);
+}
+
+void QelBase::rpc_netPostInitialState() {
+    NetPostInitialStateRpc call;
+    make(call, this);
+}
+
+void QelBase::rpc_setState(int32_t state) {
+    SetStateRpc call;
+    call._state = state;
+    make(call, this);
+}
+
+void QelBase::rpc_gotoState(int32_t state, double delay) {
+    GotoStateRpc call;
+    call._stateGoto = state;
+    call._stateLeft = delay;
+    make(call, this);
+}
+
+// ---------------------------------------------------------------------------
+// Calls
+
+void QelBase::DestroyChildrenRpc::execute() { target->destroyChildren(); }
+
+void QelBase::AddChildRpc::serialize(Packet& packet) {
+    QelBaseTargetRpc::serialize(packet);
+    packet.doPointer2(obj);
+    if (packet.bWriting || packet.isFailed()) return;
+    if (!obj || obj->parent || isSelfOrAncestor(obj, target) || obj == THEROLE->root) packet.fail();
+}
+
+void QelBase::AddChildRpc::addPropertiesTo(BasicLink* list) {
+    list->append(new PropertyPointer("obj", 0, &obj, QelBase::staticClass()));
+}
+
+void QelBase::AddChildRpc::execute() { target->addChild(obj); }
+
+void QelBase::RemoveChildRpc::serialize(Packet& packet) {
+    QelBaseTargetRpc::serialize(packet);
+    packet.doPointer2(obj);
+    if (packet.bWriting || packet.isFailed()) return;
+    if (!obj || obj->parent != target) packet.fail();
+}
+
+void QelBase::RemoveChildRpc::addPropertiesTo(BasicLink* list) {
+    list->append(new PropertyPointer("obj", 0, &obj, QelBase::staticClass()));
+}
+
+void QelBase::RemoveChildRpc::execute() { target->removeChild(obj); }
+
+void QelBase::NetPostReplicateRpc::execute() { target->netPostReplicate(); }
+
+void QelBase::NetPostInitialStateRpc::execute() { target->netPostInitialState(); }
+
+void QelBase::SetStateRpc::serialize(Packet& packet) {
+    QelBaseTargetRpc::serialize(packet);
+    packet.doInt(_state);
+}
+
+void QelBase::SetStateRpc::addPropertiesTo(BasicLink* list) {
+    list->append(new PropertyInt("_state", 0, &_state));
+}
+
+void QelBase::SetStateRpc::execute() { target->stateBase.state = _state; }
+
+void QelBase::GotoStateRpc::serialize(Packet& packet) {
+    QelBaseTargetRpc::serialize(packet);
+    packet.doInt(_stateGoto);
+    packet.doDouble16(_stateLeft);
+}
+
+void QelBase::GotoStateRpc::addPropertiesTo(BasicLink* list) {
+    list->append(new PropertyInt("_stateGoto", 0, &_stateGoto));
+    list->append(new PropertyDouble("_stateLeft", Property::FLOAT16, &_stateLeft));
+}
+
+void QelBase::GotoStateRpc::execute() { StateBase::gotoState(target, _stateGoto, _stateLeft); }
+
+// ---------------------------------------------------------------------------
+
+void StateBase::gotoState(QelBase* target, int32_t state, double delay) {
+    StateBase& s = target->stateBase;
+    if (delay == 0) {
+        if (s.stateGoto == state) return;
+        s.stateGoto = state;
+        s.stateLeft = 0;
+        s.switchState(state);
+        return;
+    }
+    {
+        NestedBroadcastGuard guard;
+        if (!guard.bSkip) s.setState(state, delay, false);
+    }
+    {
+        NestedServerCallGuard guard;
+        if (!guard.bSkip && s.stateGoto != state) {
+            s.stateGoto = state;
+            s.stateLeft = 999999.0;
+        }
+    }
+}
