@@ -10,6 +10,7 @@
 #include "engine/media/FontQuad.h"
 #include "engine/media/Renderable.h"
 #include "engine/net/NetConnection.h"
+#include "engine/net/NetPlayback.h"
 #include "engine/net/NetRootObject.h"
 #include "engine/net/Node.h"
 #include "engine/net/RPC.h"
@@ -61,6 +62,10 @@ NetRole::NetRole(int32_t gameType_, const std::string& gameID_, double version_,
 NetRole::NetRole(bool bServer_) : NetRole(GAME_LOCAL, "", 0.0, "", bServer_) {}
 
 NetRole::~NetRole() {
+    delete recorder;
+    recorder = nullptr;
+    delete netPlayback;
+    netPlayback = nullptr;
     if (THEROLE == this) THEROLE = nullptr;
     // The objects of the tree die as plain objects, whichever role is at work then.
     forgetIds(this);
@@ -280,13 +285,24 @@ void NetRole::processCall(Packet* message) {
 // ---------------------------------------------------------------------------
 // Replay
 
-void NetRole::recordMessage(Packet*) {
-    // The replay file records here; no role has a recorder until it exists.
+void NetRole::startPlayback(const std::string& fileName) {
+    QEL_ASSERT(netPlayback==NULL);
+    netPlayback = new NetPlayback(fileName);
+    netPlayback->playbackHeader(hostUID);
+}
+
+void NetRole::recordMessage(Packet* message) {
+    if (recorder) recorder->record(message);
 }
 
 bool NetRole::playbackTick() {
-    // The replay file plays one due message here; no role has one until it exists.
-    return netPlayback != nullptr;
+    if (!netPlayback) return false;
+    if (Packet* message = netPlayback->next()) {
+        processMessage(message);
+        delete message;
+    }
+    if (netPlayback->bFinished) quitReason = QUIT_PLAYBACKFINISHED;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -92,6 +92,10 @@ public:
     bool writeFullState(Packet* message);
     // netPostInitialState of every registered object, in map order.
     void postReplicateAll();
+    // Opens the replay file and plays it instead of the network; the recorded host id
+    // becomes this role's hostUID. A second replay is fatal. A file that cannot be
+    // played finishes at the first network tick.
+    void startPlayback(const std::string& fileName);
     // The current language's text of `quitReason`.
     std::string getQuitReasonText() const;
 
@@ -108,8 +112,7 @@ public:
     int32_t quitReason = QUIT_NONE;
     std::map<int32_t, QelBase*> objectMap;
     // Replay: recording every processed message, or a replay played instead of the
-    // network. The replay file plugs in at recordMessage and playbackTick; until it
-    // does, no role has either and both stay null.
+    // network (one due message per network tick). Both owned; the game sets neither.
     NetPlayback* recorder = nullptr;
     NetPlayback* netPlayback = nullptr;
     Packet outgoing{Packet::FLAG_DEFAULT, Packet::DEFAULTCAPACITY};
@@ -135,7 +138,8 @@ private:
     // Room for one more command in `outgoing`, sending what it holds when it is short.
     void makeRoom();
     void recordMessage(Packet* message);
-    // True when a replay replaced the network for this tick.
+    // True when a replay replaced the network for this tick: at most one due message
+    // processed, and the quit reason set once it has finished.
     bool playbackTick();
     void processSpawn(Packet* message, int command);
     void processCopy(Packet* message);
