@@ -16,6 +16,10 @@ using DWORD_PTR = uintptr_t;
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 
+// The calling thread's code of its last failure, for the calls that say they leave one.
+DWORD GetLastError();
+void SetLastError(DWORD errorCode);
+
 // Events and waits. Handles are valid on the thread that made them and on any other;
 // a wait returns when its event is set, or after the timeout.
 #define INFINITE 0xFFFFFFFFu
