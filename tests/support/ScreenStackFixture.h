@@ -15,6 +15,7 @@
 #include "engine/media/Quad.h"
 #include "engine/media/Texture.h"
 #include "game/app/Global.h"
+#include "language/Language.h"
 #include "qelplat/backend.h"
 #include "qelplat/input_backend.h"
 #include "qelplat/media_backend.h"
@@ -43,6 +44,7 @@ protected:
         plat::null::resetInput();
         plat::null::setRasterizer(false);
         qel = start();
+        qel->language->setCurrentLanguage(0); // as the loader does before any screen
         theGlobal = &settings;
         pointerFrames = makeTexture(1);
         qel->resourceManager->addResource("mousePointer", pointerFrames);

@@ -154,9 +154,9 @@ void ContextManager::applyKeyboardRules(Context* top) {
         if (top->bConfirmEscape) {
             const Language& language = *theQel->language;
             auto* box = new ContextMessageBox;
-            box->text = language.text(Language::CONFIRM);
-            box->caption1 = language.text(Language::YES);
-            box->caption2 = language.text(Language::NO);
+            box->text = language.text(TEXT_CONFIRM);
+            box->caption1 = language.text(TEXT_YES);
+            box->caption2 = language.text(TEXT_NO);
             box->answer = &confirmAnswer;
             box->setup();
             pushContext(box);

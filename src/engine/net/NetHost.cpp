@@ -22,10 +22,12 @@ struct RefusalText {
     int32_t key;
     const char* english;
 };
-constexpr RefusalText kServerIsFull = {621, "Server is full."};
-constexpr RefusalText kIncompatibleGame = {622, "Incompatible game."};
-constexpr RefusalText kMinVersionClient = {623, "You need at least version %s of the game (you have %.2lf)."};
-constexpr RefusalText kMinVersionServer = {624, "Server must be at least version %s of the game (it's %.2lf)."};
+constexpr RefusalText kServerIsFull = {TEXT_ERRORSERVERISFULL, "Server is full."};
+constexpr RefusalText kIncompatibleGame = {TEXT_ERRORINCOMPATIBLEGAME, "Incompatible game."};
+constexpr RefusalText kMinVersionClient = {TEXT_ERRORMINVERSIONCLIENT,
+                                           "You need at least version %s of the game (you have %.2lf)."};
+constexpr RefusalText kMinVersionServer = {TEXT_ERRORMINVERSIONSERVER,
+                                           "Server must be at least version %s of the game (it's %.2lf)."};
 
 const char* refusalText(const RefusalText& t) {
     const char* text = (theQel && theQel->language) ? theQel->language->text(t.key) : "";

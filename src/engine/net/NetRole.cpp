@@ -27,13 +27,13 @@ struct QuitText {
     const char* english;
 };
 constexpr QuitText kQuitTexts[] = {
-    {NetRole::QUIT_DISCONNECTED, 627, "Disconnected from server."},
-    {NetRole::QUIT_USERQUIT, 628, "User requested exit."},
-    {NetRole::QUIT_GAMEOVER, 629, "Game over."},
-    {NetRole::QUIT_PLAYBACKFINISHED, 630, "Playback finished."},
-    {NetRole::QUIT_EMERGENCY, 631, "Emergency exit requested."},
+    {NetRole::QUIT_DISCONNECTED, TEXT_QUITDISCONNECTED, "Disconnected from server."},
+    {NetRole::QUIT_USERQUIT, TEXT_QUITUSERQUIT, "User requested exit."},
+    {NetRole::QUIT_GAMEOVER, TEXT_QUITGAMEOVER, "Game over."},
+    {NetRole::QUIT_PLAYBACKFINISHED, TEXT_QUITPLAYBACKFINISHED, "Playback finished."},
+    {NetRole::QUIT_EMERGENCY, TEXT_QUITEMERGENCY, "Emergency exit requested."},
 };
-constexpr QuitText kQuitUnknown = {-1, 632, "Quit for an unknown reason."};
+constexpr QuitText kQuitUnknown = {-1, TEXT_QUITUNKNOWN, "Quit for an unknown reason."};
 
 const char* const kCommandNames[] = {"SPAWNOBJ", "SPAWNNAMED", "COPYOBJ", "RPC"};
 
