@@ -17,7 +17,7 @@ namespace datagen::art::kit {
 // A texture of the archive drawn by `draw` over the whole canvas.
 TextureSpec texture(std::vector<std::string> names, std::string path, int flags, int width, int height,
                     std::vector<Frame> frames, std::function<void(Canvas&, const TextureSpec&)> draw);
-// Draws `frame` for every skin of the spec, translated to the skin's top-left corner
+// Draws `frame` for every skin of the texture, translated to the skin's top-left corner
 // and clipped to it.
 void eachFrame(Canvas& c, const TextureSpec& spec, const std::function<void(cairo_t*, int, const Frame&)>& frame);
 // Copies the pixels of frame 0 over the last frame (same size): animations that
