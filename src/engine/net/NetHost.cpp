@@ -35,7 +35,10 @@ const char* refusalText(const RefusalText& t) {
 }
 
 // The version refusals are format texts of the table, filled with the required
-// version text and the peer's version number.
+// version text and the peer's version number. The table's conversions are checked
+// against English when it is built, so these formats are known to take (%s, %f).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 std::string versionRefusal(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
@@ -43,6 +46,7 @@ std::string versionRefusal(const char* fmt, ...) {
     va_end(args);
     return text;
 }
+#pragma GCC diagnostic pop
 
 // The peer's version is too old; a NaN never passes.
 bool isVersionTooOld(double version) {

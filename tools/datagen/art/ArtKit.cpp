@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace datagen::art {
@@ -69,6 +70,19 @@ void selectFace(cairo_t* cr, Face face, double size) {
 }
 
 } // namespace
+
+TextureSpec texture(std::vector<std::string> names, std::string path, int flags, int width, int height,
+                    std::vector<Frame> frames, std::function<void(Canvas&, const TextureSpec&)> draw) {
+    TextureSpec t;
+    t.names = std::move(names);
+    t.path = std::move(path);
+    t.flags = flags;
+    t.width = width;
+    t.height = height;
+    t.frames = std::move(frames);
+    t.draw = std::move(draw);
+    return t;
+}
 
 double textPath(cairo_t* cr, Face face, double size, double x, double y, const std::string& text,
                 double align) {
@@ -156,39 +170,50 @@ void blurredLayer(cairo_t* cr, int w, int h, int radius, const std::function<voi
     cairo_surface_destroy(layer);
 }
 
+void gradientSource(cairo_t* cr, cairo_pattern_t* pattern, std::initializer_list<Stop> stops) {
+    for (const auto& [at, c] : stops)
+        cairo_pattern_add_color_stop_rgba(pattern, at, c.r, c.g, c.b, c.a);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
 void verticalGradient(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, top.a);
-    cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, bottom.a);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
+    gradientSource(cr, cairo_pattern_create_linear(0, y0, 0, y1), {{0, top}, {1, bottom}});
+}
+
+void inkOutline(cairo_t* cr, double width) {
+    source(cr, palette::ink);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
 }
 
 void fillWithInk(cairo_t* cr, double width) {
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, palette::ink.r, palette::ink.g, palette::ink.b, palette::ink.a);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    inkOutline(cr, width);
 }
 
-void inkedStroke(cairo_t* cr, double width, const Rgba& colour, double border) {
+void inkStroke(cairo_t* cr, double width) {
+    source(cr, palette::ink);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_source_rgba(cr, palette::ink.r, palette::ink.g, palette::ink.b, palette::ink.a);
-    cairo_set_line_width(cr, width + border);
     cairo_stroke_preserve(cr);
-    cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
+}
+
+void inkedLine(cairo_t* cr, const Rgba& colour, double width, double inkWidth) {
+    inkStroke(cr, inkWidth);
+    source(cr, colour);
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
 }
 
-void inkBehind(cairo_t* cr, double width) {
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_source_rgba(cr, palette::ink.r, palette::ink.g, palette::ink.b, palette::ink.a);
-    cairo_set_line_width(cr, width);
-    cairo_stroke_preserve(cr);
+Rgba mix(const Rgba& a, const Rgba& b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
+
+void source(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
 Rgba shade(const Rgba& c, double f) {
     auto k = [f](double v) { return std::clamp(v * f, 0.0, 1.0); };
@@ -197,6 +222,13 @@ Rgba shade(const Rgba& c, double f) {
 
 Rgba withAlpha(const Rgba& c, double alpha) {
     return {c.r, c.g, c.b, alpha};
+}
+
+void highlight(cairo_t* cr, double x, double y, double rx, double ry, double alpha) {
+    cairo_new_path(cr);
+    draw::ellipse(cr, x, y, rx, ry);
+    cairo_set_source_rgba(cr, 1, 1, 1, alpha);
+    cairo_fill(cr);
 }
 
 void glassPanel(cairo_t* cr, double x, double y, double w, double h, double radius, const Rgba& fill,
@@ -210,7 +242,7 @@ void glassPanel(cairo_t* cr, double x, double y, double w, double h, double radi
     cairo_stroke(cr);
     // The rim, just inside the outline.
     draw::roundedRect(cr, x + 1.5, y + 1.5, w - 3, h - 3, std::max(0.0, radius - 1.5));
-    cairo_set_source_rgba(cr, rim.r, rim.g, rim.b, rim.a);
+    source(cr, rim);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     // A highlight along the upper inner edge.
@@ -692,13 +724,9 @@ void drawWorldMap(cairo_t* cr, int w, int h, bool grid) {
     cairo_save(cr);
     // Ocean: deep in the middle, lighter toward the poles.
     {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-        cairo_pattern_add_color_stop_rgb(p, 0.0, 0.20, 0.36, 0.58);
-        cairo_pattern_add_color_stop_rgb(p, 0.5, 0.07, 0.20, 0.44);
-        cairo_pattern_add_color_stop_rgb(p, 1.0, 0.20, 0.36, 0.58);
-        cairo_set_source(cr, p);
+        gradientSource(cr, cairo_pattern_create_linear(0, 0, 0, h),
+                       {{0.0, {0.20, 0.36, 0.58}}, {0.5, {0.07, 0.20, 0.44}}, {1.0, {0.20, 0.36, 0.58}}});
         cairo_paint(cr);
-        cairo_pattern_destroy(p);
     }
     // Land coloured by climate: ice, tundra, forest, grass, desert, jungle.
     const auto paintClimate = [&](cairo_t* c) {

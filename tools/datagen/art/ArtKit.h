@@ -1,17 +1,29 @@
-// Drawing helpers shared by the interface, system and scenery art: lettering from
-// the DejaVu faces as cairo paths, soft blurred layers, glassy panels and the outline
-// of the world's continents. Every helper is safe to call from the tool's worker
+// Drawing helpers shared by all the art (the effect and player kit and the creature
+// kit build on them): texture entries, colour arithmetic, gradients and ink lines,
+// lettering from the DejaVu faces as cairo paths, soft blurred layers, glassy panels
+// and the outline of the world's continents. Every helper is safe to call from the tool's worker
 // threads (nothing is cached between calls).
 #pragma once
 
 #include <cairo.h>
 
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../Canvas.h"
 
 namespace datagen::art {
+
+// ---- Texture entries ----
+
+// A texture of the archive; the caller may fill in frames, format and draw later.
+TextureSpec texture(std::vector<std::string> names, std::string path, int flags, int width, int height,
+                    std::vector<Frame> frames = {},
+                    std::function<void(Canvas&, const TextureSpec&)> draw = {});
 
 // ---- Lettering ----
 
@@ -26,6 +38,12 @@ double textPath(cairo_t* cr, Face face, double size, double x, double y, const s
 // The advance width of `text` at `size`.
 double textWidth(Face face, double size, const std::string& text);
 
+// ---- Tiling ----
+
+// The shifts of a drawing that tiles every `period` units: drawn at each of them,
+// whatever crosses one edge reappears at the opposite one.
+inline std::array<double, 3> seamShifts(double period) { return {-period, 0.0, period}; }
+
 // ---- Soft layers ----
 
 // A box blur (three passes, close to a Gaussian of the same radius) of an ARGB32
@@ -37,25 +55,43 @@ void blur(cairo_surface_t* image, int radius);
 void blurredLayer(cairo_t* cr, int w, int h, int radius, const std::function<void(cairo_t*)>& paint,
                   double alpha = 1.0);
 
+// A gradient's colour stop: its offset (0..1) and colour.
+using Stop = std::pair<double, Rgba>;
+// Adds `stops` to a new `pattern`, sets it as the source and releases it: the
+// context keeps the pattern as long as it is the source.
+void gradientSource(cairo_t* cr, cairo_pattern_t* pattern, std::initializer_list<Stop> stops);
+
 // Sets a vertical linear gradient from `top` (at y0) to `bottom` (at y1) as source.
 void verticalGradient(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom);
+
+// Strokes the current path in ink `width` wide with round joins; the path is consumed.
+void inkOutline(cairo_t* cr, double width);
 
 // Fills the current path with the current source (a gradient, say) and strokes it
 // with the ink outline of `width`; the path is consumed.
 void fillWithInk(cairo_t* cr, double width = 1.5);
 
-// Strokes the current path twice, in ink `border` wider and then in `colour` at
-// `width`, with round caps and joins; the path is consumed.
-void inkedStroke(cairo_t* cr, double width, const Rgba& colour, double border = 2.0);
+// Strokes the current path (kept) with the ink colour, round caps and joins: an
+// outline under a fill over it, say.
+void inkStroke(cairo_t* cr, double width);
 
-// Strokes the current path in ink `width` wide with round joins and keeps the path,
-// for a fill over it: outlined lettering.
-void inkBehind(cairo_t* cr, double width);
+// Strokes the current path as a coloured line of `width` inside an ink line of
+// `inkWidth` (round caps and joins); the path is consumed.
+void inkedLine(cairo_t* cr, const Rgba& colour, double width, double inkWidth);
 
+// ---- Colour ----
+
+// a + (b − a) × t, alpha included, t clamped to 0..1.
+Rgba mix(const Rgba& a, const Rgba& b, double t);
+// Sets the colour as the source.
+void source(cairo_t* cr, const Rgba& c);
 // A multiple of a colour's RGB (alpha kept), clamped to 0..1.
 Rgba shade(const Rgba& c, double factor);
 // The colour with another alpha.
 Rgba withAlpha(const Rgba& c, double alpha);
+
+// A white highlight ellipse of the given alpha, on a path of its own.
+void highlight(cairo_t* cr, double x, double y, double rx, double ry, double alpha = 0.55);
 
 // ---- Interface panels ----
 

@@ -21,9 +21,9 @@ constexpr int kTile = 254;
 // Calls `at` for (x, y) and for its copies one tile away, so that anything drawn
 // near an edge reappears at the opposite one.
 void tiled(double x, double y, const std::function<void(double, double)>& at) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            at(x + dx * kTile, y + dy * kTile);
+    for (double dy : art::seamShifts(kTile))
+        for (double dx : art::seamShifts(kTile))
+            at(x + dx, y + dy);
 }
 
 // A star: a dot with a soft halo, the brightest with four thin spikes.
@@ -35,13 +35,11 @@ void star(cairo_t* cr, double x, double y, double size, const Rgba& c) {
     if (size < 1.6)
         return;
     for (int k = 0; k < 2; ++k) {
-        cairo_pattern_t* p = k == 0 ? cairo_pattern_create_linear(x - size * 5, y, x + size * 5, y)
-                                    : cairo_pattern_create_linear(x, y - size * 5, x, y + size * 5);
-        cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, 0);
-        cairo_pattern_add_color_stop_rgba(p, 0.5, c.r, c.g, c.b, 0.8 * c.a);
-        cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, 0);
-        cairo_set_source(cr, p);
-        cairo_pattern_destroy(p);
+        art::gradientSource(
+            cr,
+            k == 0 ? cairo_pattern_create_linear(x - size * 5, y, x + size * 5, y)
+                   : cairo_pattern_create_linear(x, y - size * 5, x, y + size * 5),
+            {{0, art::withAlpha(c, 0)}, {0.5, art::withAlpha(c, 0.8 * c.a)}, {1, art::withAlpha(c, 0)}});
         if (k == 0)
             cairo_rectangle(cr, x - size * 5, y - 0.5, size * 10, 1);
         else
@@ -59,12 +57,8 @@ Rgba starColour(draw::Random& rnd, double brightness) {
 }
 
 TextureSpec starfield() {
-    TextureSpec t;
-    t.names = {"starfield"};
-    t.path = "gfx/starfield.jpg";
+    TextureSpec t = art::texture({"starfield"}, "gfx/starfield.jpg", 0, 256, 256);
     t.format = ImageFormat::Jpeg;
-    t.width = 256;
-    t.height = 256;
     t.frames = {{0, 0, kTile, kTile}};
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
@@ -92,13 +86,8 @@ TextureSpec starfield() {
 
 // Hyperspace: the stars drawn out into vertical streaks (the ships fly up the screen).
 TextureSpec starfieldHyperspace() {
-    TextureSpec t;
-    t.names = {"starfieldHyperspace"};
-    t.path = "gfx/starfield-hyperspace.jpg";
-    t.flags = 1;
+    TextureSpec t = art::texture({"starfieldHyperspace"}, "gfx/starfield-hyperspace.jpg", 1, 256, 256);
     t.format = ImageFormat::Jpeg;
-    t.width = 256;
-    t.height = 256;
     t.frames = {{0, 0, kTile, kTile}};
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
@@ -110,12 +99,9 @@ TextureSpec starfieldHyperspace() {
             const double len = rnd.range(16, 90), width = rnd.range(0.5, 1.2);
             const Rgba col = starColour(rnd, rnd.range(0.4, 1.0));
             tiled(x, y, [&](double px, double py) {
-                cairo_pattern_t* p = cairo_pattern_create_linear(0, py, 0, py + len);
-                cairo_pattern_add_color_stop_rgba(p, 0, col.r, col.g, col.b, col.a);
-                cairo_pattern_add_color_stop_rgba(p, 0.15, col.r, col.g, col.b, col.a * 0.8);
-                cairo_pattern_add_color_stop_rgba(p, 1, 0.3, 0.5, 1.0, 0);
-                cairo_set_source(cr, p);
-                cairo_pattern_destroy(p);
+                art::gradientSource(
+                    cr, cairo_pattern_create_linear(0, py, 0, py + len),
+                    {{0, col}, {0.15, art::withAlpha(col, col.a * 0.8)}, {1, {0.3, 0.5, 1.0, 0}}});
                 cairo_rectangle(cr, px - width, py, width * 2, len);
                 cairo_fill(cr);
                 draw::glow(cr, px, py + 1, width * 3, {1, 1, 1, 0.8 * col.a});
@@ -138,12 +124,8 @@ TextureSpec starfieldHyperspace() {
 // The galaxy of the map cutscenes: a two-armed spiral filling an 800 × 600 skin
 // (one pixel a unit; the route runs over most of it).
 TextureSpec galaxy() {
-    TextureSpec t;
-    t.names = {"galaxy"};
-    t.path = "gfx/galaxy.jpg";
+    TextureSpec t = art::texture({"galaxy"}, "gfx/galaxy.jpg", 0, 1024, 1024);
     t.format = ImageFormat::Jpeg;
-    t.width = 1024;
-    t.height = 1024;
     t.frames = {{0, 0, 800, 600}};
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
@@ -209,12 +191,7 @@ TextureSpec galaxy() {
 // track's pattern is rows 0..15 of the whole image, repeating every 64 units along
 // the route: two rails and a rung every 16. 1 the track's head, pointing along +x.
 TextureSpec ladder() {
-    TextureSpec t;
-    t.names = {"ladder"};
-    t.path = "gfx/gui/game/dashedline.tga";
-    t.flags = 2;
-    t.width = 64;
-    t.height = 64;
+    TextureSpec t = art::texture({"ladder"}, "gfx/gui/game/dashedline.tga", 2, 64, 64);
     t.frames = {{0, 0, 16, 16}, {0, 32, 32, 32}};
     const Rgba rail{0.55, 0.95, 1.0};
     t.draw = [rail](Canvas& c, const TextureSpec& spec) {
@@ -257,11 +234,7 @@ TextureSpec ladder() {
 
 // A star system on the galaxy map, tinted yellow by the code: white ring and core.
 TextureSpec mapMarker() {
-    TextureSpec t;
-    t.names = {"mapMarker"};
-    t.path = "gfx/gui/game/mapMarker.tga";
-    t.width = 16;
-    t.height = 16;
+    TextureSpec t = art::texture({"mapMarker"}, "gfx/gui/game/mapMarker.tga", 0, 16, 16);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         draw::glow(cr, 8, 8, 8, {1, 1, 1, 0.6});
@@ -280,23 +253,17 @@ TextureSpec mapMarker() {
 }
 
 TextureSpec sun() {
-    TextureSpec t;
-    t.names = {"sun"};
-    t.path = "gfx/sun.tga";
-    t.width = 256;
-    t.height = 256;
+    TextureSpec t = art::texture({"sun"}, "gfx/sun.tga", 0, 256, 256);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const double cx = 128, cy = 128, r = 96;
         draw::glow(cr, cx, cy, 128, {1.0, 0.75, 0.30, 0.55});
         cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-        cairo_pattern_t* p = cairo_pattern_create_radial(cx - 18, cy - 18, 4, cx, cy, r);
-        cairo_pattern_add_color_stop_rgb(p, 0.0, 1.0, 1.0, 0.92);
-        cairo_pattern_add_color_stop_rgb(p, 0.55, 1.0, 0.88, 0.40);
-        cairo_pattern_add_color_stop_rgb(p, 0.9, 1.0, 0.62, 0.15);
-        cairo_pattern_add_color_stop_rgb(p, 1.0, 0.95, 0.42, 0.08);
-        cairo_set_source(cr, p);
-        cairo_pattern_destroy(p);
+        art::gradientSource(cr, cairo_pattern_create_radial(cx - 18, cy - 18, 4, cx, cy, r),
+                            {{0.0, {1.0, 1.0, 0.92}},
+                             {0.55, {1.0, 0.88, 0.40}},
+                             {0.9, {1.0, 0.62, 0.15}},
+                             {1.0, {0.95, 0.42, 0.08}}});
         cairo_fill(cr);
         // Granulation and a few darker spots, kept inside the disc.
         cairo_save(cr);
@@ -326,11 +293,7 @@ TextureSpec sun() {
 // Rays drawn behind the sun at one and a half times its size, turning slowly; their
 // uneven lengths make the turning visible.
 TextureSpec sunCorona() {
-    TextureSpec t;
-    t.names = {"sunCorona"};
-    t.path = "gfx/sun-corona.tga";
-    t.width = 256;
-    t.height = 256;
+    TextureSpec t = art::texture({"sunCorona"}, "gfx/sun-corona.tga", 0, 256, 256);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const double cx = 128, cy = 128;
@@ -340,11 +303,8 @@ TextureSpec sunCorona() {
             for (int k = 0; k < rays; ++k) {
                 const double a = k * 2 * M_PI / rays + rnd.range(-0.05, 0.05);
                 const double len = rnd.range(86, 126), half = rnd.range(0.06, 0.12);
-                cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 50, cx, cy, len);
-                cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.90, 0.50, 0.85);
-                cairo_pattern_add_color_stop_rgba(p, 1, 1.0, 0.45, 0.10, 0.0);
-                cairo_set_source(g, p);
-                cairo_pattern_destroy(p);
+                art::gradientSource(g, cairo_pattern_create_radial(cx, cy, 50, cx, cy, len),
+                                    {{0, {1.0, 0.90, 0.50, 0.85}}, {1, {1.0, 0.45, 0.10, 0.0}}});
                 cairo_move_to(g, cx + 50 * std::cos(a - half * 2), cy + 50 * std::sin(a - half * 2));
                 cairo_line_to(g, cx + len * std::cos(a), cy + len * std::sin(a));
                 cairo_line_to(g, cx + 50 * std::cos(a + half * 2), cy + 50 * std::sin(a + half * 2));
@@ -360,11 +320,7 @@ TextureSpec sunCorona() {
 // A black hole that turns and grows: a black core, a thin bright ring and an
 // accretion swirl whose arms show the turning.
 TextureSpec blackHole() {
-    TextureSpec t;
-    t.names = {"blackHole"};
-    t.path = "gfx/blackhole.tga";
-    t.width = 256;
-    t.height = 256;
+    TextureSpec t = art::texture({"blackHole"}, "gfx/blackhole.tga", 0, 256, 256);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const double cx = 128, cy = 128;
@@ -397,11 +353,7 @@ TextureSpec blackHole() {
 // The Earth seen from space, centred on Europe and Africa: the world map projected
 // onto a lit sphere, with clouds and a blue rim of air.
 TextureSpec earth() {
-    TextureSpec t;
-    t.names = {"earth"};
-    t.path = "gfx/earth.tga";
-    t.width = 256;
-    t.height = 256;
+    TextureSpec t = art::texture({"earth"}, "gfx/earth.tga", 0, 256, 256);
     t.draw = [](Canvas& c, const TextureSpec&) {
         const int mapW = 1024, mapH = 512;
         Canvas map(mapW, mapH);
@@ -460,11 +412,8 @@ TextureSpec earth() {
         // The air glows around the limb.
         draw::glow(cr, cx, cy, 128, {0.35, 0.65, 1.0, 0.0});
         cairo_arc(cr, cx, cy, 127, 0, 2 * M_PI);
-        cairo_pattern_t* halo = cairo_pattern_create_radial(cx, cy, R - 2, cx, cy, 127);
-        cairo_pattern_add_color_stop_rgba(halo, 0, 0.45, 0.75, 1.0, 0.9);
-        cairo_pattern_add_color_stop_rgba(halo, 1, 0.45, 0.75, 1.0, 0.0);
-        cairo_set_source(cr, halo);
-        cairo_pattern_destroy(halo);
+        art::gradientSource(cr, cairo_pattern_create_radial(cx, cy, R - 2, cx, cy, 127),
+                            {{0, {0.45, 0.75, 1.0, 0.9}}, {1, {0.45, 0.75, 1.0, 0.0}}});
         cairo_fill(cr);
         cairo_set_source_surface(cr, s, 0, 0);
         cairo_paint(cr);
@@ -496,12 +445,9 @@ TextureSpec earth() {
             },
             0.75);
         // Night on the far side.
-        cairo_pattern_t* night =
-            cairo_pattern_create_radial(cx - 40, cy - 35, R * 0.6, cx - 10, cy - 10, R * 1.25);
-        cairo_pattern_add_color_stop_rgba(night, 0, 0, 0, 0.05, 0);
-        cairo_pattern_add_color_stop_rgba(night, 1, 0, 0, 0.05, 0.55);
-        cairo_set_source(cr, night);
-        cairo_pattern_destroy(night);
+        art::gradientSource(
+            cr, cairo_pattern_create_radial(cx - 40, cy - 35, R * 0.6, cx - 10, cy - 10, R * 1.25),
+            {{0, {0, 0, 0.05, 0}}, {1, {0, 0, 0.05, 0.55}}});
         cairo_paint(cr);
         cairo_restore(cr);
         cairo_arc(cr, cx, cy, R, 0, 2 * M_PI);
@@ -514,11 +460,7 @@ TextureSpec earth() {
 
 // A ringed planet: the rings' far half behind the banded ball, the near half over it.
 TextureSpec saturn() {
-    TextureSpec t;
-    t.names = {"saturn"};
-    t.path = "gfx/saturn.tga";
-    t.width = 256;
-    t.height = 128;
+    TextureSpec t = art::texture({"saturn"}, "gfx/saturn.tga", 0, 256, 128);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const double cx = 128, cy = 64, R = 40, tilt = -0.22;
@@ -579,12 +521,8 @@ TextureSpec saturn() {
             cairo_fill(cr);
         }
         cairo_identity_matrix(cr);
-        cairo_pattern_t* p = cairo_pattern_create_radial(cx - 14, cy - 14, 6, cx, cy, R);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0.25);
-        cairo_pattern_add_color_stop_rgba(p, 0.7, 0, 0, 0, 0.0);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0.55);
-        cairo_set_source(cr, p);
-        cairo_pattern_destroy(p);
+        art::gradientSource(cr, cairo_pattern_create_radial(cx - 14, cy - 14, 6, cx, cy, R),
+                            {{0, {1, 1, 1, 0.25}}, {0.7, {0, 0, 0, 0.0}}, {1, {0, 0, 0, 0.55}}});
         cairo_paint(cr);
         cairo_restore(cr);
         cairo_arc(cr, cx, cy, R, 0, 2 * M_PI);
@@ -817,11 +755,7 @@ void subtitlePath(cairo_t* cr, double x, double baseline, double size, double sp
 // Four layers over each other: 0 the title's glow, 1 the title, 2 the subtitle's
 // glow, 3 the subtitle (each glow the size of its layer, so they stay registered).
 TextureSpec logo() {
-    TextureSpec t;
-    t.names = {"logo"};
-    t.path = "gfx/logo.tga";
-    t.width = 512;
-    t.height = 512;
+    TextureSpec t = art::texture({"logo"}, "gfx/logo.tga", 0, 512, 512);
     t.frames = {{0, 0, 512, 192}, {0, 192, 512, 192}, {0, 384, 512, 64}, {0, 448, 512, 64}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
@@ -855,7 +789,7 @@ TextureSpec logo() {
                 break;
             default:
                 subtitlePath(cr, 256, 43, 26, 3);
-                art::inkBehind(cr, 4.5);
+                art::inkStroke(cr, 4.5);
                 art::verticalGradient(cr, 22, 44, palette::white, {0.55, 0.85, 1.0});
                 cairo_fill(cr);
                 break;

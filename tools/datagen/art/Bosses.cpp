@@ -35,7 +35,6 @@ Frame placed(int left, int top, int x, int y, int w, int h) { return {left, top,
 
 // Where the head is (the head sprite sits at (0, −2) units, its skin moves it up).
 constexpr int HEAD_ADJUST_Y = -56;
-constexpr double HEAD_Y = -54; // boss-space centre of the head
 
 void bossBody(cairo_t* cr, bool plucked) {
     const Rgba skin = plucked ? kPlucked : palette::chickenWhite;
@@ -274,7 +273,7 @@ TextureSpec chickenBoss() {
     const Frame leg = placed(192, 0, 4, 56, 64, 96);
     return texture({"chickenBoss"}, "gfx/chickenboss.tga", 0, 256, 256, {{0, 0, 192, 192}, leg},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame& f) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
                            bossSpace(cr, f);
                            if (i == 0)
                                bossBody(cr, false);
@@ -291,7 +290,7 @@ TextureSpec chickenBossHead() {
     for (int i = 0; i < 4; ++i) frames.push_back({(i % 2) * 128, (i / 2) * 128, 96, 96, 0, HEAD_ADJUST_Y});
     return texture({"chickenBossHead"}, "gfx/chickenbosshead.tga", 0, 256, 256, frames,
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) { bossHead(cr, i); });
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) { bossHead(cr, i); });
                    });
 }
 
@@ -303,7 +302,7 @@ TextureSpec chickenBossWing() {
 TextureSpec bossClothesNaked() {
     return texture({"bossClothesNaked"}, "gfx/bossclothes_naked.tga", 0, 256, 256, {{0, 0, 192, 192}},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int, const Frame& f) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame& f) {
                            bossSpace(cr, f);
                            bossBody(cr, true);
                        });
@@ -313,7 +312,7 @@ TextureSpec bossClothesNaked() {
 TextureSpec bossClothesGloves() {
     return texture({"bossClothesGloves", "bossClothesGloves_0"}, "gfx/bossclothes_gloves.tga", 2, 128, 128,
                    {{0, 0, 128, 64}, {0, 64, 64, 64}}, [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
                            if (i == 0) {
                                bossWing(cr);
                                glove(cr, 104, 36, 0.95);
@@ -328,7 +327,7 @@ TextureSpec bossClothesBoots() {
     const Frame leg = placed(0, 0, 4, 56, 64, 96);
     return texture({"bossClothesBoots", "bossClothesBoots_0"}, "gfx/bossclothes_boots.tga", 0, 64, 128, {leg},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int, const Frame& f) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame& f) {
                            bossSpace(cr, f);
                            bossLeg(cr, true);
                        });
@@ -341,7 +340,7 @@ TextureSpec garment(const char* suffix, const char* file, int imageW, int imageH
     const std::string name = std::string("bossClothes") + suffix;
     return texture({name, name + "_0"}, std::string("gfx/bossclothes_") + file + ".tga", 0, imageW, imageH,
                    {placed(0, 0, x, y, w, h)}, [paint](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [&](cairo_t* cr, int, const Frame& f) {
+                       c.eachFrame(spec.frames, [&](cairo_t* cr, int, const Frame& f) {
                            bossSpace(cr, f);
                            paint(cr);
                        });
@@ -565,7 +564,7 @@ void henEggPath(cairo_t* cr) {
 TextureSpec motherHen() {
     return texture({"bossMotherHen"}, "gfx/motherHen.tga", 0, 512, 256, {{0, 0, 256, 256}, {256, 0, 256, 256}},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
                            if (i == 1) {
                                // Cracks over the shell, shown more and more as it breaks.
                                cairo_save(cr);
@@ -732,7 +731,7 @@ TextureSpec sphereShip() {
 TextureSpec bossUfo() {
     return texture({"bossUfo"}, "gfx/ufoboss.tga", 0, 256, 512, gridFrames(5, 192, 96, 1),
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
                            const double phase = (i % 4) / 4.0;
                            // Dome with the pilot.
                            cairo_save(cr);
@@ -803,7 +802,9 @@ void tentacleStrip(cairo_t* cr, double length, double height) {
 TextureSpec tentacle() {
     return texture({"tentacle"}, "gfx/tentacle.tga", 2, 256, 64, {{0, 0, 192, 32}, {0, 32, 128, 32}},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int, const Frame& f) { tentacleStrip(cr, f.width, f.height); });
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame& f) {
+                           tentacleStrip(cr, f.width, f.height);
+                       });
                    });
 }
 
@@ -872,7 +873,7 @@ TextureSpec laserGun() {
                    {{0, 0, 112, 32, 24, 0}, {112, 0, 120, 40, 28, 0}, {0, 40, 64, 36, 0, 0},
                     {64, 40, 32, 32, -16, 0}, {112, 40, 96, 32, 16, 0}},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame& f) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
                            bossSpace(cr, f);
                            gunFrame(cr, i);
                        });
@@ -886,13 +887,9 @@ TextureSpec yolkSurface() {
         cairo_t* cr = c.cr();
         auto shell = [](cairo_t* k) { draw::ellipse(k, 512, -40, 660, 440); };
         shell(cr);
-        cairo_pattern_t* p = cairo_pattern_create_radial(420, 120, 40, 512, 0, 700);
-        cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.98, 0.92);
-        cairo_pattern_add_color_stop_rgb(p, 0.55, 0.96, 0.90, 0.76);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.72, 0.62, 0.48);
-        cairo_set_source(cr, p);
+        art::gradientSource(cr, cairo_pattern_create_radial(420, 120, 40, 512, 0, 700),
+                            {{0, {1.0, 0.98, 0.92}}, {0.55, {0.96, 0.90, 0.76}}, {1, {0.72, 0.62, 0.48}}});
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(p);
         inkStroke(cr, 5);
         cairo_new_path(cr);
         cairo_save(cr);
@@ -922,7 +919,7 @@ TextureSpec yolkSurface() {
 TextureSpec yolkRaygun() {
     return texture({"yolkRaygun"}, "gfx/yolkRaygun.tga", 0, 128, 64, {{0, 0, 128, 64, 8, 0}},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int, const Frame& f) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame& f) {
                            bossSpace(cr, f);
                            // Mount at the back (towards the shell), barrel to +x.
                            draw::roundedRect(cr, -54, -22, 20, 44, 5);

@@ -10,23 +10,6 @@
 
 namespace datagen::art::kit {
 
-TextureSpec texture(std::vector<std::string> names, std::string path, int flags, int width, int height,
-                    std::vector<Frame> frames, std::function<void(Canvas&, const TextureSpec&)> draw) {
-    TextureSpec t;
-    t.names = std::move(names);
-    t.path = std::move(path);
-    t.flags = flags;
-    t.width = width;
-    t.height = height;
-    t.frames = std::move(frames);
-    t.draw = std::move(draw);
-    return t;
-}
-
-void eachFrame(Canvas& c, const TextureSpec& spec, const std::function<void(cairo_t*, int, const Frame&)>& frame) {
-    c.eachFrame(spec.frames, frame);
-}
-
 void repeatFirstFrame(Canvas& c, const TextureSpec& spec) {
     if (spec.frames.size() < 2) return;
     const Frame& a = spec.frames.front();
@@ -41,42 +24,17 @@ void repeatFirstFrame(Canvas& c, const TextureSpec& spec) {
     cairo_surface_mark_dirty(s);
 }
 
-Rgba mix(const Rgba& a, const Rgba& b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-void source(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
-
 void softFill(cairo_t* cr, const Rgba& base, double light, double dark) {
     double x0, y0, x1, y1;
     cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
     const double w = std::max(x1 - x0, 1.0), h = std::max(y1 - y0, 1.0);
     const double hx = x0 + 0.32 * w, hy = y0 + 0.26 * h;
     const double reach = 0.95 * std::max(w, h);
-    cairo_pattern_t* p = cairo_pattern_create_radial(hx, hy, 0, hx, hy, reach);
     const Rgba lit = mix(base, {1, 1, 1, base.a}, light);
     const Rgba deep = shade(base, dark);
-    cairo_pattern_add_color_stop_rgba(p, 0.0, lit.r, lit.g, lit.b, base.a);
-    cairo_pattern_add_color_stop_rgba(p, 0.45, base.r, base.g, base.b, base.a);
-    cairo_pattern_add_color_stop_rgba(p, 1.0, deep.r, deep.g, deep.b, base.a);
-    cairo_set_source(cr, p);
+    gradientSource(cr, cairo_pattern_create_radial(hx, hy, 0, hx, hy, reach),
+                   {{0.0, withAlpha(lit, base.a)}, {0.45, base}, {1.0, withAlpha(deep, base.a)}});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-}
-
-void inkStroke(cairo_t* cr, double width) {
-    source(cr, palette::ink);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke_preserve(cr);
-}
-
-void inkedLine(cairo_t* cr, const Rgba& colour, double width, double inkWidth) {
-    inkStroke(cr, inkWidth);
-    source(cr, colour);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
 }
 
 void lettering(cairo_t* cr, double size, double x, double y, const std::string& text, const Rgba& fill, double outline) {
@@ -103,13 +61,6 @@ void outlinedUnion(cairo_t* cr, const std::function<void(cairo_t*)>& path, const
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     softFill(cr, base);
     cairo_new_path(cr);
-}
-
-void highlight(cairo_t* cr, double x, double y, double rx, double ry, double alpha) {
-    cairo_new_path(cr);
-    draw::ellipse(cr, x, y, rx, ry);
-    cairo_set_source_rgba(cr, 1, 1, 1, alpha);
-    cairo_fill(cr);
 }
 
 void starPath(cairo_t* cr, double x, double y, double r1, double r2, int points, double turn) {

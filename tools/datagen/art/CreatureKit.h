@@ -1,7 +1,8 @@
 // Drawing helpers for the creatures and machines of the enemy, boss and cutscene
-// art: soft-lit fills with ink outlines, eggs, the chicken with its looks, wings
-// and eyes, and a few small shapes (stars, rivets). All of them draw in the current
-// user space, so a caller scales or rotates the context to place them.
+// art, on top of the shared art kit: soft-lit fills with ink outlines, eggs, the
+// chicken with its looks, wings and eyes, and a few small shapes (stars, rivets).
+// All of them draw in the current user space, so a caller scales or rotates the
+// context to place them.
 #pragma once
 
 #include <cairo.h>
@@ -11,33 +12,27 @@
 #include <vector>
 
 #include "../Canvas.h"
+#include "ArtKit.h"
 
 namespace datagen::art::kit {
 
-// A texture of the archive drawn by `draw` over the whole canvas.
-TextureSpec texture(std::vector<std::string> names, std::string path, int flags, int width, int height,
-                    std::vector<Frame> frames, std::function<void(Canvas&, const TextureSpec&)> draw);
-// Draws `frame` for every skin of the texture, translated to the skin's top-left corner
-// and clipped to it.
-void eachFrame(Canvas& c, const TextureSpec& spec, const std::function<void(cairo_t*, int, const Frame&)>& frame);
+// The shared helpers these drawings use most (see ArtKit.h).
+using art::highlight;
+using art::inkedLine;
+using art::inkStroke;
+using art::mix;
+using art::source;
+using art::texture;
+
 // Copies the pixels of frame 0 over the last frame (same size): animations that
 // never show their last frame repeat the first there, exactly.
 void repeatFirstFrame(Canvas& c, const TextureSpec& spec);
 
 // ---- Colour and fills ----
 
-// a + (b − a) × t, alpha included.
-Rgba mix(const Rgba& a, const Rgba& b, double t);
-void source(cairo_t* cr, const Rgba& c);
-
 // Fills the current path (kept) with `base`, lit from the upper left of the path's
 // extents: lighter there, darker towards the lower right.
 void softFill(cairo_t* cr, const Rgba& base, double light = 0.45, double dark = 0.62);
-// Strokes the current path (kept) with the ink colour.
-void inkStroke(cairo_t* cr, double width);
-// Strokes the current path as a coloured line of `width` inside an ink line of
-// `inkWidth` (round caps); the path is consumed.
-void inkedLine(cairo_t* cr, const Rgba& colour, double width, double inkWidth);
 // Bold lettering centred on x with its baseline at y, filled and outlined in ink.
 void lettering(cairo_t* cr, double size, double x, double y, const std::string& text, const Rgba& fill,
                double outline);
@@ -46,8 +41,6 @@ void softShape(cairo_t* cr, const Rgba& base, double width);
 // Several overlapping shapes drawn as one: `path` appends them all; they are stroked
 // in ink at twice `width` first and filled on top, so only the outer edge shows.
 void outlinedUnion(cairo_t* cr, const std::function<void(cairo_t*)>& path, const Rgba& base, double width);
-// A white highlight ellipse of the given alpha.
-void highlight(cairo_t* cr, double x, double y, double rx, double ry, double alpha = 0.55);
 
 // ---- Small shapes ----
 

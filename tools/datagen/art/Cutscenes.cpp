@@ -25,7 +25,7 @@ constexpr double LINE = 2.0;
 // chicken so that the chicken wings fit it.
 TextureSpec introBoss() {
     return texture({"introBoss"}, "gfx/introBoss.tga", 0, 64, 64, {{0, 0, 50, 50}}, [](Canvas& c, const TextureSpec& spec) {
-        eachFrame(c, spec, [](cairo_t* cr, int, const Frame&) {
+        c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame&) {
             cairo_translate(cr, 25, 25);
             ChickenLook look;
             look.plumage = {0.96, 0.94, 0.90};
@@ -139,7 +139,7 @@ void starPlates(cairo_t* cr, int stage) {
 TextureSpec introYolkStar() {
     return texture({"introYolkStar"}, "gfx/yolkstar-intro.tga", 0, 1024, 512, gridFrames(6, 256, 256, 4),
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
                            if (i == 0)
                                starBase(cr);
                            else if (i == 1)
@@ -197,7 +197,7 @@ void burgerIcon(cairo_t* cr, double x, double y, double s, const Rgba* biteBackg
 TextureSpec spaceBurger() {
     return texture({"spaceBurger"}, "gfx/spaceburger.tga", 0, 256, 128, {{0, 0, 128, 128}, {128, 0, 128, 128}},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
                            const Rgba board{0.18, 0.2, 0.42};
                            post(cr, 64, 84, 126, 8);
                            draw::ellipse(cr, 64, 50, 58, 44);
@@ -380,12 +380,9 @@ TextureSpec billboard() {
         draw::roundedRect(cr, 6, 6, 244, 86, 4);
         softShape(cr, {0.96, 0.94, 0.86}, LINE + 1);
         cairo_rectangle(cr, 12, 12, 232, 74);
-        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 12, 0, 86);
-        cairo_pattern_add_color_stop_rgb(sky, 0, 0.35, 0.7, 1.0);
-        cairo_pattern_add_color_stop_rgb(sky, 1, 0.8, 0.92, 1.0);
-        cairo_set_source(cr, sky);
+        art::gradientSource(cr, cairo_pattern_create_linear(0, 12, 0, 86),
+                            {{0, {0.35, 0.7, 1.0}}, {1, {0.8, 0.92, 1.0}}});
         cairo_fill(cr);
-        cairo_pattern_destroy(sky);
         burgerIcon(cr, 44, 50, 1.2, nullptr);
         // A happy chicken giving the thumbs-up... with a wing.
         cairo_save(cr);

@@ -51,29 +51,22 @@ void ray(cairo_t* cr, double x, double y, double a, double length, double w, con
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, a);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, length, 0);
-    cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, c.a);
-    cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, 0);
-    cairo_set_source(cr, p);
+    art::gradientSource(cr, cairo_pattern_create_linear(0, 0, length, 0), {{0, c}, {1, withAlpha(c, 0)}});
     cairo_move_to(cr, 0, -w);
     cairo_line_to(cr, length, 0);
     cairo_line_to(cr, 0, w);
     cairo_line_to(cr, -w, 0);
     cairo_close_path(cr);
     cairo_fill(cr);
-    cairo_pattern_destroy(p);
     cairo_restore(cr);
 }
 
 // A streak along x from x0 (faint tail) to x1 (bright rounded head) at height y,
 // tapering from half height h at the head to nothing at the tail.
 void streak(cairo_t* cr, double x0, double x1, double y, double h, const Rgba& tail, const Rgba& head) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(x0, 0, x1, 0);
-    cairo_pattern_add_color_stop_rgba(p, 0, tail.r, tail.g, tail.b, 0);
-    cairo_pattern_add_color_stop_rgba(p, 0.6, tail.r, tail.g, tail.b, tail.a * 0.7);
-    cairo_pattern_add_color_stop_rgba(p, 1, head.r, head.g, head.b, head.a);
     cairo_save(cr);
-    cairo_set_source(cr, p);
+    art::gradientSource(cr, cairo_pattern_create_linear(x0, 0, x1, 0),
+                        {{0, withAlpha(tail, 0)}, {0.6, withAlpha(tail, tail.a * 0.7)}, {1, head}});
     cairo_move_to(cr, x0, y);
     cairo_curve_to(cr, x0 + (x1 - x0) * 0.6, y - h * 0.5, x1 - h * 1.5, y - h, x1 - h, y - h);
     cairo_arc(cr, x1 - h, y, h, -M_PI / 2, M_PI / 2);
@@ -81,7 +74,6 @@ void streak(cairo_t* cr, double x0, double x1, double y, double h, const Rgba& t
     cairo_close_path(cr);
     cairo_fill(cr);
     cairo_restore(cr);
-    cairo_pattern_destroy(p);
 }
 
 // ---- Soft glows ----
@@ -90,7 +82,7 @@ void streak(cairo_t* cr, double x0, double x1, double y, double h, const Rgba& t
 // a tidy series: 1 is the glow behind a power-up meant for one player (about twice
 // the atom), 4 the puffs of the ship's exhaust; 0, 2 and 3 are spares of other sizes.
 TextureSpec circleBlur() {
-    TextureSpec t = texture("circleBlur", "gfx/circleblur.tga", 256, 64);
+    TextureSpec t = texture({"circleBlur"}, "gfx/circleblur.tga", 0, 256, 64);
     t.frames = {{0, 0, 16, 16}, {16, 0, 64, 64}, {80, 0, 32, 32}, {112, 0, 48, 48}, {160, 0, 24, 24}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame& f) {
@@ -101,27 +93,25 @@ TextureSpec circleBlur() {
 }
 
 TextureSpec particle1() {
-    TextureSpec t = texture("particle1", "gfx/particle-1.tga", 32, 32);
+    TextureSpec t = texture({"particle1"}, "gfx/particle-1.tga", 0, 32, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         // A droplet: soft halo, a round body shaded from its upper left and a glint.
         softDisc(cr, 16, 16, 16, 0.6);
         radialFill(cr, 14, 13, 10, {{0.0, grey(1)}, {0.6, grey(0.85, 0.95)}, {1.0, grey(0.6, 0.0)}});
-        draw::ellipse(cr, 12.5, 11.5, 2.5, 1.8);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-        cairo_fill(cr);
+        highlight(cr, 12.5, 11.5, 2.5, 1.8, 0.9);
     };
     return t;
 }
 
 TextureSpec exhaust() {
-    TextureSpec t = texture("exhaust", "gfx/exhaust.tga", 16, 16);
+    TextureSpec t = texture({"exhaust"}, "gfx/exhaust.tga", 0, 16, 16);
     t.draw = [](Canvas& c, const TextureSpec&) {
         radialFill(c.cr(), 8, 8, 8,
                    {{0.0, {1.0, 0.97, 0.80, 1.0}},
                     {0.3, {1.0, 0.80, 0.30, 0.9}},
-                    {0.65, alpha(palette::flame, 0.45)},
-                    {1.0, alpha(palette::lava, 0.0)}});
+                    {0.65, withAlpha(palette::flame, 0.45)},
+                    {1.0, withAlpha(palette::lava, 0.0)}});
     };
     return t;
 }
@@ -129,7 +119,7 @@ TextureSpec exhaust() {
 // ---- Flares and sparks ----
 
 TextureSpec glint() {
-    TextureSpec t = texture("glint", "gfx/glint.tga", 32, 32);
+    TextureSpec t = texture({"glint"}, "gfx/glint.tga", 0, 32, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         softDisc(cr, 16, 16, 9, 0.7);
@@ -141,7 +131,7 @@ TextureSpec glint() {
 }
 
 TextureSpec flareBig() {
-    TextureSpec t = texture("flareBig", "gfx/flarebig.tga", 64, 64);
+    TextureSpec t = texture({"flareBig"}, "gfx/flarebig.tga", 0, 64, 64);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         // Turned by the code in two layers, so the rays are uneven to show the spin.
@@ -160,7 +150,7 @@ TextureSpec flareBig() {
 // 0 a round muzzle or impact flash, 1 a crackling electric flare, 2 a slim
 // four-pointed twinkle, 3 a warning ring flash.
 TextureSpec flareSmall() {
-    TextureSpec t = texture("flareSmall", "gfx/flareSmall.tga", 128, 32);
+    TextureSpec t = texture({"flareSmall"}, "gfx/flareSmall.tga", 0, 128, 32);
     t.frames = gridFrames(4, 32, 32, 4);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -217,7 +207,7 @@ TextureSpec flareSmall() {
 // Frame 0 a white streak for tinting, frame 1 a ready-coloured orange one; both have
 // their head at the right edge, which is where the streak maths put the origin.
 TextureSpec spark() {
-    TextureSpec t = texture("spark", "gfx/spark.tga", 32, 16);
+    TextureSpec t = texture({"spark"}, "gfx/spark.tga", 0, 32, 16);
     t.frames = {{0, 0, 32, 8}, {0, 8, 32, 8, -16, 0}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -234,7 +224,7 @@ TextureSpec spark() {
 
 // A streak falling into the centre: the bright head at the right edge.
 TextureSpec energyPull() {
-    TextureSpec t = texture("energyPull", "gfx/energypull.tga", 64, 8);
+    TextureSpec t = texture({"energyPull"}, "gfx/energypull.tga", 0, 64, 8);
     t.draw = [](Canvas& c, const TextureSpec&) { streak(c.cr(), 0, 64, 4, 3, grey(1, 0.7), grey(1)); };
     return t;
 }
@@ -245,35 +235,30 @@ TextureSpec energyPull() {
 // band that tiles along x (the ring repeats it six times around); its top row is the
 // outer edge: a bright rim fading inwards, crossed by soft energy ribs.
 TextureSpec ring() {
-    TextureSpec t = texture("ring", "gfx/ring.tga", 64, 64);
+    TextureSpec t = texture({"ring"}, "gfx/ring.tga", 0, 64, 64);
     t.frames = gridFrames(4, 64, 16, 1);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
             const Rgba col = PLAYER_COLOURS[size_t(i)];
             const Rgba light = mix(col, palette::white, 0.6);
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, f.height);
-            cairo_pattern_add_color_stop_rgba(p, 0.0, light.r, light.g, light.b, 1.0);
-            cairo_pattern_add_color_stop_rgba(p, 0.15, col.r, col.g, col.b, 0.95);
-            cairo_pattern_add_color_stop_rgba(p, 0.5, col.r, col.g, col.b, 0.35);
-            cairo_pattern_add_color_stop_rgba(p, 1.0, col.r, col.g, col.b, 0.0);
-            cairo_set_source(cr, p);
+            art::gradientSource(cr, cairo_pattern_create_linear(0, 0, 0, f.height),
+                                {{0.0, withAlpha(light, 1.0)},
+                                 {0.15, withAlpha(col, 0.95)},
+                                 {0.5, withAlpha(col, 0.35)},
+                                 {1.0, withAlpha(col, 0.0)}});
             cairo_paint(cr);
-            cairo_pattern_destroy(p);
             // Ribs: two per tile, so they line up across the seam.
             for (int k = 0; k < 2; ++k) {
                 const double x = 16 + 32 * k;
-                cairo_pattern_t* rib = cairo_pattern_create_linear(x - 6, 0, x + 6, 0);
-                cairo_pattern_add_color_stop_rgba(rib, 0, light.r, light.g, light.b, 0);
-                cairo_pattern_add_color_stop_rgba(rib, 0.5, light.r, light.g, light.b, 0.45);
-                cairo_pattern_add_color_stop_rgba(rib, 1, light.r, light.g, light.b, 0);
-                cairo_set_source(cr, rib);
+                art::gradientSource(
+                    cr, cairo_pattern_create_linear(x - 6, 0, x + 6, 0),
+                    {{0, withAlpha(light, 0)}, {0.5, withAlpha(light, 0.45)}, {1, withAlpha(light, 0)}});
                 cairo_move_to(cr, x - 6, 0);
                 cairo_line_to(cr, x + 6, 0);
                 cairo_line_to(cr, x + 2, f.height);
                 cairo_line_to(cr, x - 2, f.height);
                 cairo_close_path(cr);
                 cairo_fill(cr);
-                cairo_pattern_destroy(rib);
             }
             cairo_rectangle(cr, 0, 0, f.width, 1.5);
             cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
@@ -285,18 +270,16 @@ TextureSpec ring() {
 
 // The shock ring: a white band whose top row is the bright outer edge.
 TextureSpec ring2() {
-    TextureSpec t = texture("ring2", "gfx/ring2.tga", 64, 32);
+    TextureSpec t = texture({"ring2"}, "gfx/ring2.tga", 0, 64, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 32);
-        cairo_pattern_add_color_stop_rgba(p, 0.0, 1, 1, 1, 1.0);
-        cairo_pattern_add_color_stop_rgba(p, 0.1, 1, 1, 1, 0.9);
-        cairo_pattern_add_color_stop_rgba(p, 0.35, 0.9, 0.9, 0.9, 0.45);
-        cairo_pattern_add_color_stop_rgba(p, 0.7, 0.8, 0.8, 0.8, 0.12);
-        cairo_pattern_add_color_stop_rgba(p, 1.0, 0.8, 0.8, 0.8, 0.0);
-        cairo_set_source(cr, p);
+        art::gradientSource(cr, cairo_pattern_create_linear(0, 0, 0, 32),
+                            {{0.0, {1, 1, 1, 1.0}},
+                             {0.1, {1, 1, 1, 0.9}},
+                             {0.35, {0.9, 0.9, 0.9, 0.45}},
+                             {0.7, {0.8, 0.8, 0.8, 0.12}},
+                             {1.0, {0.8, 0.8, 0.8, 0.0}}});
         cairo_paint(cr);
-        cairo_pattern_destroy(p);
         // Faint wisps trailing inwards, periodic in the tile width.
         for (int k = 0; k < 4; ++k) {
             const double x = 8 + 16 * k;
@@ -314,7 +297,7 @@ TextureSpec ring2() {
 // Warning tape: diagonal white and dark stripes between two dark edges, tiling along
 // x with a period that divides the width. Tinted orange or green by the zone.
 TextureSpec warningStrip() {
-    TextureSpec t = texture("warningStrip", "gfx/warningstrip.tga", 256, 32, 2);
+    TextureSpec t = texture({"warningStrip"}, "gfx/warningstrip.tga", 2, 256, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         cairo_rectangle(cr, 0, 2, 256, 28);
@@ -360,21 +343,18 @@ void puffCluster(cairo_t* cr, double cx, double cy, double t, uint32_t seed, dou
         const Rgba fill = colourOf(double(k) / (N - 1), t);
         const Rgba lit = mix(fill, palette::white, 0.22);
         const Rgba dark = mix(fill, palette::black, 0.2);
-        cairo_pattern_t* p = cairo_pattern_create_radial(x - r * 0.3, y - r * 0.35, r * 0.1, x, y, r);
-        cairo_pattern_add_color_stop_rgba(p, 0, lit.r, lit.g, lit.b, fill.a);
-        cairo_pattern_add_color_stop_rgba(p, 0.6, fill.r, fill.g, fill.b, fill.a * 0.9);
-        cairo_pattern_add_color_stop_rgba(p, 1, dark.r, dark.g, dark.b, 0);
-        cairo_set_source(cr, p);
+        art::gradientSource(
+            cr, cairo_pattern_create_radial(x - r * 0.3, y - r * 0.35, r * 0.1, x, y, r),
+            {{0, withAlpha(lit, fill.a)}, {0.6, withAlpha(fill, fill.a * 0.9)}, {1, withAlpha(dark, 0)}});
         cairo_new_path(cr);
         cairo_arc(cr, x, y, r, 0, TAU);
         cairo_fill(cr);
-        cairo_pattern_destroy(p);
     }
 }
 
 // A grey puff that billows out and fades away (one shot, 8 frames).
 TextureSpec smoke() {
-    TextureSpec t = texture("smoke", "gfx/smoke.tga", 256, 32);
+    TextureSpec t = texture({"smoke"}, "gfx/smoke.tga", 0, 256, 32);
     t.frames = gridFrames(8, 32, 32, 8);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -390,7 +370,7 @@ TextureSpec smoke() {
 // A fire ball: a white-hot flash that swells through yellow and orange into red and
 // ends as a dark, thinning cloud (one shot, 8 frames).
 TextureSpec explosion() {
-    TextureSpec t = texture("explosion", "gfx/explosion.tga", 256, 32);
+    TextureSpec t = texture({"explosion"}, "gfx/explosion.tga", 0, 256, 32);
     t.frames = gridFrames(8, 32, 32, 8);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -414,7 +394,7 @@ TextureSpec explosion() {
 
 // A white feather turning over as it falls (loop; the last frame repeats the first).
 TextureSpec feather() {
-    TextureSpec t = texture("feather", "gfx/feather_anim.tga", 128, 96);
+    TextureSpec t = texture({"feather"}, "gfx/feather_anim.tga", 0, 128, 96);
     t.frames = gridFrames(9, 32, 32, 4);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -453,7 +433,7 @@ TextureSpec feather() {
 // The splash of egg white on the screen: an uneven blot with droplets, glossy and a
 // little translucent so the game shows through.
 TextureSpec splatWhite() {
-    TextureSpec t = texture("splatWhite", "gfx/splat_white.tga", 128, 128);
+    TextureSpec t = texture({"splatWhite"}, "gfx/splat_white.tga", 0, 128, 128);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         draw::Random rnd(23);
@@ -466,36 +446,28 @@ TextureSpec splatWhite() {
             cairo_new_sub_path(cr);
             cairo_arc(cr, 64 + d * std::cos(a), 64 + d * std::sin(a), r, 0, TAU);
         }
-        cairo_pattern_t* p = cairo_pattern_create_radial(52, 50, 5, 64, 64, 62);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0.92);
-        cairo_pattern_add_color_stop_rgba(p, 0.7, 0.93, 0.94, 0.90, 0.85);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.80, 0.82, 0.78, 0.85);
-        cairo_set_source(cr, p);
+        art::gradientSource(
+            cr, cairo_pattern_create_radial(52, 50, 5, 64, 64, 62),
+            {{0, {1, 1, 1, 0.92}}, {0.7, {0.93, 0.94, 0.90, 0.85}}, {1, {0.80, 0.82, 0.78, 0.85}}});
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(p);
         cairo_set_source_rgba(cr, 0.55, 0.57, 0.55, 0.8);
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
         // Gloss.
-        draw::ellipse(cr, 46, 42, 12, 6);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
-        cairo_fill(cr);
+        highlight(cr, 46, 42, 12, 6, 0.7);
     };
     return t;
 }
 
 TextureSpec splatYolk() {
-    TextureSpec t = texture("splatYolk", "gfx/splat_yolk.tga", 64, 64);
+    TextureSpec t = texture({"splatYolk"}, "gfx/splat_yolk.tga", 0, 64, 64);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         draw::ellipse(cr, 32, 32, 22, 20);
-        cairo_pattern_t* p = cairo_pattern_create_radial(26, 25, 2, 32, 32, 24);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.93, 0.45, 1);
-        cairo_pattern_add_color_stop_rgba(p, 0.6, palette::yolk.r, palette::yolk.g, palette::yolk.b, 1);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.92, 0.52, 0.05, 1);
-        cairo_set_source(cr, p);
+        art::gradientSource(
+            cr, cairo_pattern_create_radial(26, 25, 2, 32, 32, 24),
+            {{0, {1.0, 0.93, 0.45, 1}}, {0.6, withAlpha(palette::yolk, 1)}, {1, {0.92, 0.52, 0.05, 1}}});
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(p);
         cairo_set_source_rgba(cr, palette::ink.r, palette::ink.g, palette::ink.b, 1);
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
@@ -509,7 +481,7 @@ TextureSpec splatYolk() {
 // An egg that lands, cracks, spills and spreads into a puddle with bits of shell
 // (one shot, 6 frames; the ground is the bottom of the frame).
 TextureSpec eggBreak() {
-    TextureSpec t = texture("eggBreak", "gfx/eggbreak.tga", 128, 64);
+    TextureSpec t = texture({"eggBreak"}, "gfx/eggbreak.tga", 0, 128, 64);
     t.frames = gridFrames(6, 32, 32, 4);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -542,9 +514,7 @@ TextureSpec eggBreak() {
                 const double sx = i == 0 ? 7.5 : 8.5, sy = i == 0 ? 10.0 : 9.0;
                 draw::ellipse(cr, 16, ground - sy, sx, sy);
                 draw::fillAndOutline(cr, palette::eggShell, 1.2);
-                draw::ellipse(cr, 13.5, ground - sy * 1.35, 2, 3);
-                cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
-                cairo_fill(cr);
+                highlight(cr, 13.5, ground - sy * 1.35, 2, 3, 0.8);
                 if (i == 1) {
                     cairo_move_to(cr, 8, ground - 10);
                     cairo_line_to(cr, 11, ground - 12);

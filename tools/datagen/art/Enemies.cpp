@@ -77,7 +77,7 @@ void inCell(cairo_t* cr, double size = CELL) { cairo_translate(cr, size / 2, siz
 TextureSpec chickenBody() {
     return texture({"chickenBody"}, "gfx/chickenBody.tga", 0, 256, 256, gridFrames(25, CELL, CELL, 5),
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
                            inCell(cr);
                            chicken(cr, chickenLook(i));
                        });
@@ -88,7 +88,7 @@ TextureSpec chickenBody() {
 TextureSpec chickenWingFrames() {
     return texture({"chickenWings"}, "gfx/chickenWings.tga", 0, 256, 64, gridFrames(5, CELL, CELL, 5),
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
                            inCell(cr);
                            chickenWings(cr, i / 4.0);
                        });
@@ -98,7 +98,7 @@ TextureSpec chickenWingFrames() {
 TextureSpec chickenBlink() {
     return texture({"chickenBlink"}, "gfx/chickenBlink.tga", 0, 64, 64, {{0, 0, CELL, CELL}},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame&) {
                            inCell(cr);
                            chickenEyes(cr, true);
                        });
@@ -110,7 +110,7 @@ TextureSpec chickenBlink() {
 TextureSpec chickenBalloon() {
     return texture({"chickenBalloon"}, "gfx/chickenBalloon.tga", 0, 512, 128, gridFrames(6, 64, 128, 6),
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int stage, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int stage, const Frame&) {
                            struct Balloon {
                                double x, y;
                                Rgba colour;
@@ -176,7 +176,7 @@ TextureSpec chickenBalloon() {
 TextureSpec eggs() {
     return texture({"egg"}, "gfx/egg.tga", 0, 64, 64, {{0, 0, 24, 16}, {32, 0, 24, 16}, {0, 16, 32, 24}, {32, 16, 32, 24}},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int k, const Frame& f) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int k, const Frame& f) {
                            const bool big = k >= 2;
                            const bool bigEndFirst = (k % 2) == 0;
                            egg(cr, f.width / 2.0, f.height / 2.0, f.width - 3, f.height - 3, bigEndFirst,
@@ -189,7 +189,7 @@ TextureSpec eggs() {
 TextureSpec present() {
     return texture({"present"}, "gfx/present.tga", 0, 256, 128, {{0, 0, 96, 96}, {96, 0, 96, 96}},
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
                            const Rgba face{0.96, 0.96, 0.96}, side{0.72, 0.72, 0.72};
                            const double x0 = 18, x1 = 78, top = 30, bottom = 84, lid = 40;
                            if (i == 0) {
@@ -275,7 +275,7 @@ void rock(cairo_t* cr, double turn, bool lava, uint32_t seed) {
 // 48 frames: 47 steps of a turn and frame 0 again (the last frame is never shown).
 TextureSpec asteroid(const char* name, const char* path, bool lava) {
     return texture({name}, path, 0, 512, 512, gridFrames(48, 64, 64, 8), [lava](Canvas& c, const TextureSpec& spec) {
-        eachFrame(c, spec, [lava](cairo_t* cr, int i, const Frame&) {
+        c.eachFrame(spec.frames, [lava](cairo_t* cr, int i, const Frame&) {
             rock(cr, 2 * M_PI * (i % 47) / 47.0, lava, lava ? 23 : 11);
         });
         repeatFirstFrame(c, spec);
@@ -332,13 +332,12 @@ TextureSpec cometTail() {
                                               {9, 170, {1.0, 1.0, 1.0, 0.7}}};
                                 for (const auto& l : layers) {
                                     tail(cr, l.half, l.len);
-                                    cairo_pattern_t* p = cairo_pattern_create_linear(256, 0, 256 - l.len, 0);
-                                    cairo_pattern_add_color_stop_rgba(p, 0, l.c.r, l.c.g, l.c.b, 0);
-                                    cairo_pattern_add_color_stop_rgba(p, 0.12, l.c.r, l.c.g, l.c.b, l.c.a);
-                                    cairo_pattern_add_color_stop_rgba(p, 1, l.c.r, l.c.g, l.c.b, 0);
-                                    cairo_set_source(cr, p);
+                                    art::gradientSource(cr,
+                                                        cairo_pattern_create_linear(256, 0, 256 - l.len, 0),
+                                                        {{0, {l.c.r, l.c.g, l.c.b, 0}},
+                                                         {0.12, {l.c.r, l.c.g, l.c.b, l.c.a}},
+                                                         {1, {l.c.r, l.c.g, l.c.b, 0}}});
                                     cairo_fill(cr);
-                                    cairo_pattern_destroy(p);
                                 }
                                 // A few streaks of dust.
                                 draw::Random random(5);
@@ -441,7 +440,7 @@ TextureSpec eggShip() {
 TextureSpec flyingSaucer() {
     return texture({"flyingSaucer"}, "gfx/flyingSaucer.tga", 0, 128, 128, gridFrames(5, 64, 32, 2),
                    [](Canvas& c, const TextureSpec& spec) {
-                       eachFrame(c, spec, [](cairo_t* cr, int i, const Frame&) {
+                       c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
                            const double phase = (i % 4) / 4.0;
                            glass(cr, [](cairo_t* k) { draw::ellipse(k, 32, 13, 12, 10); }, 1.2,
                                  {0.55, 0.85, 1.0, 0.9});
@@ -503,15 +502,13 @@ void boltStreak(cairo_t* cr, double w, double h, const Rgba& colour) {
     cairo_save(cr);
     cairo_translate(cr, w / 2, h / 2);
     cairo_scale(cr, w / 2, h / 2);
-    cairo_pattern_t* p = cairo_pattern_create_radial(0.35, 0, 0, 0.2, 0, 1);
-    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgba(p, 0.3, colour.r, colour.g, colour.b, 1);
-    cairo_pattern_add_color_stop_rgba(p, 0.65, colour.r, colour.g, colour.b, 0.5);
-    cairo_pattern_add_color_stop_rgba(p, 1, colour.r, colour.g, colour.b, 0);
-    cairo_set_source(cr, p);
+    art::gradientSource(cr, cairo_pattern_create_radial(0.35, 0, 0, 0.2, 0, 1),
+                        {{0, {1, 1, 1, 1}},
+                         {0.3, withAlpha(colour, 1)},
+                         {0.65, withAlpha(colour, 0.5)},
+                         {1, withAlpha(colour, 0)}});
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_fill(cr);
-    cairo_pattern_destroy(p);
     cairo_restore(cr);
 }
 
@@ -555,10 +552,8 @@ TextureSpec taperBeam(const char* name, const char* path, const Rgba& colour, ui
         draw::Random random(seed);
         for (int k = 0; k < 10; ++k) {
             const double x = random.range(0, 256), y = random.range(9, 23), len = random.range(20, 60);
-            for (double shift : {-256.0, 0.0, 256.0}) {
-                draw::ellipse(cr, x + shift, y, len / 2, 2.2);
-                cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-                cairo_fill(cr);
+            for (double shift : art::seamShifts(256)) {
+                highlight(cr, x + shift, y, len / 2, 2.2, 0.35);
             }
         }
     });

@@ -18,13 +18,6 @@ const Rgba kAltPanel{0.05, 0.20, 0.25, 0.88}; // the alternate panels: deep teal
 const Rgba kAltEdge{0.45, 0.95, 0.85};
 const Rgba kHighlightFill{0.60, 0.80, 1.0, 0.22};
 
-void inkStroke(cairo_t* cr, double width) {
-    cairo_set_source_rgba(cr, palette::ink.r, palette::ink.g, palette::ink.b, palette::ink.a);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
 // The hover highlight laid over a panel of the same shape: a warm glow inside and a
 // gold rim, mostly clear so the caption stays readable.
 void highlightPanel(cairo_t* cr, double x, double y, double w, double h, double radius) {
@@ -44,12 +37,7 @@ void highlightPanel(cairo_t* cr, double x, double y, double w, double h, double 
 // The text fields and value boxes (drawn at their own height, stretched in width):
 // 0 the field, 1 its highlight.
 TextureSpec editbox() {
-    TextureSpec t;
-    t.names = {"gui-game-editbox"};
-    t.path = "gfx/gui/game/editbox.tga";
-    t.flags = 2;
-    t.width = 64;
-    t.height = 64;
+    TextureSpec t = art::texture({"gui-game-editbox"}, "gfx/gui/game/editbox.tga", 2, 64, 64);
     t.frames = {{0, 0, 64, 32}, {0, 32, 64, 32}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
@@ -76,12 +64,7 @@ TextureSpec editbox() {
 // alternate panel frame. The shapes stand 4 pixels clear of the top and bottom so
 // buttons 50 units apart do not touch; panels stretch rows 20..27.
 TextureSpec button() {
-    TextureSpec t;
-    t.names = {"gui-game-button"};
-    t.path = "gfx/gui/game/button.tga";
-    t.flags = 2;
-    t.width = 256;
-    t.height = 64;
+    TextureSpec t = art::texture({"gui-game-button"}, "gfx/gui/game/button.tga", 2, 256, 64);
     t.frames = {{0, 0, 64, 48}, {64, 0, 64, 48}, {128, 0, 64, 48}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
@@ -101,11 +84,7 @@ TextureSpec button() {
 // down-left to the speaker (the tail lies in the bottom-left border cell), 1 a
 // caption label without a tail.
 TextureSpec speechBubble() {
-    TextureSpec t;
-    t.names = {"gui-game-speechBubble"};
-    t.path = "gfx/gui/game/speechbubble.tga";
-    t.width = 128;
-    t.height = 64;
+    TextureSpec t = art::texture({"gui-game-speechBubble"}, "gfx/gui/game/speechbubble.tga", 0, 128, 64);
     t.frames = {{0, 0, 64, 48}, {64, 0, 64, 48}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
@@ -123,11 +102,9 @@ TextureSpec speechBubble() {
                 cairo_arc(cr, x + r, bottom - r, r, M_PI / 2, M_PI);
                 cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
                 cairo_close_path(cr);
-                cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, f.height);
-                cairo_pattern_add_color_stop_rgba(p, 0, fillTop, fillTop * 1.4, fillTop * 2.6, 0.92);
-                cairo_pattern_add_color_stop_rgba(p, 1, fillBottom, fillBottom * 1.4, fillBottom * 2.6, 0.92);
-                cairo_set_source(cr, p);
-                cairo_pattern_destroy(p);
+                art::gradientSource(cr, cairo_pattern_create_linear(0, 0, 0, f.height),
+                                    {{0, {fillTop, fillTop * 1.4, fillTop * 2.6, 0.92}},
+                                     {1, {fillBottom, fillBottom * 1.4, fillBottom * 2.6, 0.92}}});
                 cairo_fill_preserve(cr);
                 cairo_set_source_rgba(cr, 0.85, 0.93, 1.0, 1);
                 cairo_set_line_width(cr, 2);
@@ -154,7 +131,7 @@ TextureSpec speechBubble() {
             cairo_close_path(cr);
             art::verticalGradient(cr, y, y + h, {0.10, 0.12, 0.26, 0.92}, {0.04, 0.05, 0.12, 0.92});
             cairo_fill_preserve(cr);
-            inkStroke(cr, 3);
+            art::inkOutline(cr, 3);
             cairo_move_to(cr, x + n, y + 2);
             cairo_line_to(cr, x + w - n, y + 2);
             cairo_line_to(cr, x + w - 2, y + n);
@@ -174,11 +151,7 @@ TextureSpec speechBubble() {
 
 // Registered but shown nowhere: a small score plate.
 TextureSpec scoreboard() {
-    TextureSpec t;
-    t.names = {"gui-game-scoreboard"};
-    t.path = "gfx/gui/game/scoreboard.tga";
-    t.width = 64;
-    t.height = 32;
+    TextureSpec t = art::texture({"gui-game-scoreboard"}, "gfx/gui/game/scoreboard.tga", 0, 64, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         art::glassPanel(c.cr(), 1, 1, 62, 30, 8, palette::uiPanel, palette::uiEdge);
     };
@@ -263,9 +236,7 @@ void emblemDrumstick(cairo_t* cr, double s) {
     cairo_close_path(cr);
     art::verticalGradient(cr, -0.4 * s, s, {0.92, 0.58, 0.25}, {0.55, 0.28, 0.10});
     art::fillWithInk(cr, std::max(1.0, s / 8));
-    draw::ellipse(cr, -0.2 * s, 0.2 * s, 0.12 * s, 0.25 * s);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
-    cairo_fill(cr);
+    art::highlight(cr, -0.2 * s, 0.2 * s, 0.12 * s, 0.25 * s, 0.45);
     cairo_restore(cr);
 }
 
@@ -286,9 +257,7 @@ void emblemHeart(cairo_t* cr, double s) {
     cairo_close_path(cr);
     art::verticalGradient(cr, -s, s, {1.0, 0.45, 0.5}, {0.7, 0.05, 0.12});
     art::fillWithInk(cr, std::max(1.0, s / 8));
-    draw::ellipse(cr, -0.4 * s, -0.35 * s, 0.15 * s, 0.1 * s);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
-    cairo_fill(cr);
+    art::highlight(cr, -0.4 * s, -0.35 * s, 0.15 * s, 0.1 * s, 0.7);
 }
 
 // A red "none of these" slash over an emblem.
@@ -296,7 +265,7 @@ void emblemForbidden(cairo_t* cr, double s) {
     cairo_arc(cr, 0, 0, s, 0, 2 * M_PI);
     cairo_move_to(cr, -0.7 * s, -0.7 * s);
     cairo_line_to(cr, 0.7 * s, 0.7 * s);
-    art::inkedStroke(cr, s / 3.2, {0.95, 0.15, 0.15}, 2);
+    art::inkedLine(cr, {0.95, 0.15, 0.15}, s / 3.2, s / 3.2 + 2);
 }
 
 // ---- The head-up display ----
@@ -305,11 +274,7 @@ void emblemForbidden(cairo_t* cr, double s) {
 // 1 the lower panel (bottom-left, its left 66 pixels off screen: lives, missiles,
 // power, food), 2 a spare corner piece, 3 the heat gauge, 4 the bonus panel (tinted).
 TextureSpec hud() {
-    TextureSpec t;
-    t.names = {"hud"};
-    t.path = "gfx/gui/game/hud.tga";
-    t.width = 256;
-    t.height = 128;
+    TextureSpec t = art::texture({"hud"}, "gfx/gui/game/hud.tga", 0, 256, 128);
     t.frames = {{0, 0, 256, 32}, {0, 32, 256, 32}, {192, 96, 32, 32}, {0, 96, 128, 8}, {0, 64, 256, 24}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
@@ -389,17 +354,14 @@ TextureSpec hud() {
                 cairo_move_to(cr, 30, 4);
                 cairo_line_to(cr, 30, 30);
                 cairo_line_to(cr, 4, 30);
-                art::inkedStroke(cr, 2.5, palette::uiEdge, 2.5);
+                art::inkedLine(cr, palette::uiEdge, 2.5, 5);
                 break;
             }
             case 3: {
                 // Heat: green when cool, through yellow to red; cut from the left.
-                cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, f.width, 0);
-                cairo_pattern_add_color_stop_rgb(p, 0.0, 0.25, 0.95, 0.35);
-                cairo_pattern_add_color_stop_rgb(p, 0.55, 1.0, 0.85, 0.15);
-                cairo_pattern_add_color_stop_rgb(p, 1.0, 1.0, 0.20, 0.10);
-                cairo_set_source(cr, p);
-                cairo_pattern_destroy(p);
+                art::gradientSource(
+                    cr, cairo_pattern_create_linear(0, 0, f.width, 0),
+                    {{0.0, {0.25, 0.95, 0.35}}, {0.55, {1.0, 0.85, 0.15}}, {1.0, {1.0, 0.20, 0.10}}});
                 cairo_paint(cr);
                 cairo_rectangle(cr, 0, 1, f.width, 2);
                 cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
@@ -437,12 +399,7 @@ TextureSpec hud() {
 
 // The game set-up screen's and speed test's bar: 0 trough, 1 bar.
 TextureSpec percentageBar() {
-    TextureSpec t;
-    t.names = {"percentageBar"};
-    t.path = "gfx/gui/game/percentageBar.tga";
-    t.flags = 2;
-    t.width = 256;
-    t.height = 64;
+    TextureSpec t = art::texture({"percentageBar"}, "gfx/gui/game/percentageBar.tga", 2, 256, 64);
     t.frames = {{0, 0, 256, 24}, {8, 32, 240, 12}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
@@ -458,12 +415,7 @@ TextureSpec percentageBar() {
 // The boss's damage bar at the top of the screen: 0 trough with an egg at each end,
 // 1 the bar (red to orange), with the percentage written over it.
 TextureSpec progressBoss() {
-    TextureSpec t;
-    t.names = {"progressBoss"};
-    t.path = "gfx/gui/game/progressBoss.tga";
-    t.flags = 2;
-    t.width = 256;
-    t.height = 64;
+    TextureSpec t = art::texture({"progressBoss"}, "gfx/gui/game/progressBoss.tga", 2, 256, 64);
     t.frames = {{0, 0, 256, 28}, {16, 32, 224, 12}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
@@ -485,11 +437,7 @@ TextureSpec progressBoss() {
 
 // The thirteen medals of the career screen, each a disc on a ribbon.
 TextureSpec medals() {
-    TextureSpec t;
-    t.names = {"medals"};
-    t.path = "gfx/medals.tga";
-    t.width = 256;
-    t.height = 256;
+    TextureSpec t = art::texture({"medals"}, "gfx/medals.tga", 0, 256, 256);
     t.frames = gridFrames(13, 64, 64, 4);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -526,12 +474,9 @@ TextureSpec medals() {
             // Disc with a rim and shine.
             const double cx = 32, cy = 39, r = 22;
             cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-            cairo_pattern_t* p = cairo_pattern_create_radial(cx - 8, cy - 9, 2, cx, cy, r);
             const Rgba light = art::shade(look.metal, 1.3), dark = art::shade(look.metal, 0.6);
-            cairo_pattern_add_color_stop_rgb(p, 0, light.r, light.g, light.b);
-            cairo_pattern_add_color_stop_rgb(p, 1, dark.r, dark.g, dark.b);
-            cairo_set_source(cr, p);
-            cairo_pattern_destroy(p);
+            art::gradientSource(cr, cairo_pattern_create_radial(cx - 8, cy - 9, 2, cx, cy, r),
+                                {{0, art::withAlpha(light, 1)}, {1, art::withAlpha(dark, 1)}});
             art::fillWithInk(cr, 2);
             cairo_arc(cr, cx, cy, r - 4, 0, 2 * M_PI);
             cairo_set_source_rgba(cr, dark.r, dark.g, dark.b, 0.9);
@@ -579,9 +524,9 @@ TextureSpec medals() {
                                       palette::chickenWhite.b, 1);
                 cairo_fill(cr);
                 cairo_arc(cr, 0, 2, 10, M_PI * 1.05, M_PI * 1.95);
-                inkStroke(cr, 1.5);
+                art::inkOutline(cr, 1.5);
                 cairo_arc(cr, 0, 2, 10, 0, M_PI);
-                inkStroke(cr, 1.5);
+                art::inkOutline(cr, 1.5);
                 cairo_move_to(cr, 8, 0);
                 cairo_line_to(cr, 15, 3);
                 cairo_line_to(cr, 8, 6);

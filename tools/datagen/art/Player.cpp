@@ -20,20 +20,13 @@ namespace {
 
 using namespace fx;
 
-Rgba scaled(const Rgba& c, double f) {
-    return {std::clamp(c.r * f, 0.0, 1.0), std::clamp(c.g * f, 0.0, 1.0), std::clamp(c.b * f, 0.0, 1.0), c.a};
-}
-
 // A vertical gradient across a horizontal strip, for beams: `stops` from the top row
 // (0) to the bottom row (1).
 void bandFill(cairo_t* cr, double y0, double y1, double x0, double x1,
-              std::initializer_list<std::pair<double, Rgba>> stops) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    for (const auto& [at, c] : stops) cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, c.a);
-    cairo_set_source(cr, p);
+              std::initializer_list<art::Stop> stops) {
+    art::gradientSource(cr, cairo_pattern_create_linear(0, y0, 0, y1), stops);
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_fill(cr);
-    cairo_pattern_destroy(p);
 }
 
 // ---- The ship model ----
@@ -195,7 +188,7 @@ void drawShip(cairo_t* cr, double cx, double cy, const View& v, double scale) {
         if (n.z <= 1e-6) continue; // faces away
         const double diffuse = std::max(0.0, dot(n, v.light));
         const double spec = std::pow(std::max(0.0, dot(n, half)), 24);
-        Rgba col = scaled(f.colour, 0.42 + 0.7 * diffuse);
+        Rgba col = shade(f.colour, 0.42 + 0.7 * diffuse);
         col = mix(col, palette::white, 0.55 * spec);
         Drawn d{{}, centre.z, col, f.smooth};
         for (const Vec3& q : p)
@@ -224,7 +217,7 @@ void drawShip(cairo_t* cr, double cx, double cy, const View& v, double scale) {
         source(cr, d.colour);
         cairo_fill_preserve(cr);
         // Smooth panels hide their seams; flat ones keep a fine panel line.
-        source(cr, d.smooth ? d.colour : scaled(d.colour, 0.7));
+        source(cr, d.smooth ? d.colour : shade(d.colour, 0.7));
         cairo_set_line_width(cr, d.smooth ? 0.6 : 0.5);
         cairo_stroke(cr);
     }
@@ -263,7 +256,7 @@ View turnView(double heading) {
 
 // Nine bank poses of 64 × 64, level first; the game mirrors them for the left.
 TextureSpec spaceship() {
-    TextureSpec t = texture("spaceship", "gfx/spaceship.tga", 256, 256);
+    TextureSpec t = texture({"spaceship"}, "gfx/spaceship.tga", 0, 256, 256);
     t.frames = gridFrames(9, 64, 64, 4);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) { drawShipBanked(cr, 32, 32, i / 8.0); });
@@ -275,7 +268,7 @@ TextureSpec spaceship() {
 // facing right, to nose up (the game mirrors them for the other half). The same
 // size as the bank poses, so the flame sits where it does in play.
 TextureSpec spaceship360() {
-    TextureSpec t = texture("spaceship360", "gfx/spaceship360.tga", 512, 256);
+    TextureSpec t = texture({"spaceship360"}, "gfx/spaceship360.tga", 0, 512, 256);
     t.frames = gridFrames(17, 64, 64, 8);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -288,7 +281,7 @@ TextureSpec spaceship360() {
 // The engine flame, one frame per player colour: a horizontal flame pointing to −x
 // whose attached end is the origin at the right edge. Also the wing-tip trails.
 TextureSpec exhaustSpaceship() {
-    TextureSpec t = texture("exhaustSpaceship", "gfx/exhaust2.tga", 32, 64);
+    TextureSpec t = texture({"exhaustSpaceship"}, "gfx/exhaust2.tga", 0, 32, 64);
     t.frames = gridFrames(4, 32, 16, 1, -16, 0);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -299,13 +292,10 @@ TextureSpec exhaustSpaceship() {
                 cairo_line_to(cr, 32, 8 + h);
                 cairo_curve_to(cr, 32 - len * 0.2, 8 + h, 32 - len * 0.55, 8 + h * 0.35, 32 - len, 8);
                 cairo_close_path(cr);
-                cairo_pattern_t* p = cairo_pattern_create_linear(32 - len, 0, 32, 0);
-                cairo_pattern_add_color_stop_rgba(p, 0, outer.r, outer.g, outer.b, 0);
-                cairo_pattern_add_color_stop_rgba(p, 0.5, outer.r, outer.g, outer.b, 0.75 * outer.a);
-                cairo_pattern_add_color_stop_rgba(p, 1, inner.r, inner.g, inner.b, inner.a);
-                cairo_set_source(cr, p);
+                art::gradientSource(
+                    cr, cairo_pattern_create_linear(32 - len, 0, 32, 0),
+                    {{0, withAlpha(outer, 0)}, {0.5, withAlpha(outer, 0.75 * outer.a)}, {1, inner}});
                 cairo_fill(cr);
-                cairo_pattern_destroy(p);
             };
             flame(7.5, 32, mix(col, palette::white, 0.4), col);
             flame(4.0, 22, palette::white, mix(col, palette::white, 0.5));
@@ -323,7 +313,7 @@ void bolt(cairo_t* cr, double w, double h, const Rgba& col) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, w / h, 1);
-    radialFill(cr, 0, 0, h / 2, {{0, mix(col, palette::white, 0.3)}, {0.5, {col.r, col.g, col.b, 0.45}}, {1, {col.r, col.g, col.b, 0}}});
+    radialFill(cr, 0, 0, h / 2, {{0, mix(col, palette::white, 0.3)}, {0.5, withAlpha(col, 0.45)}, {1, withAlpha(col, 0)}});
     cairo_restore(cr);
     draw::ellipse(cr, cx, cy, w * 0.36, h * 0.26);
     draw::fillAndOutline(cr, col, 1.0);
@@ -334,7 +324,7 @@ void bolt(cairo_t* cr, double w, double h, const Rgba& col) {
 
 // Ion shots: 0 the normal bolt, 1 the large one.
 TextureSpec bulletDefault() {
-    TextureSpec t = texture("bulletDefault", "gfx/bulletDefault.tga", 64, 64);
+    TextureSpec t = texture({"bulletDefault"}, "gfx/bulletDefault.tga", 0, 64, 64);
     t.frames = {{0, 0, 32, 16}, {0, 16, 48, 32}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame& f) {
@@ -346,13 +336,13 @@ TextureSpec bulletDefault() {
 
 // Neutron shots of levels 1 to 3: green orbs with a spinning ring, growing.
 TextureSpec bulletNeutron() {
-    TextureSpec t = texture("bulletNeutron", "gfx/bulletNeutron.tga", 64, 64);
+    TextureSpec t = texture({"bulletNeutron"}, "gfx/bulletNeutron.tga", 0, 64, 64);
     t.frames = {{0, 0, 16, 16}, {16, 0, 24, 24}, {0, 32, 32, 32}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
             const double r = f.width / 2.0;
             const Rgba g = palette::plasmaGreen;
-            radialFill(cr, r, r, r, {{0, mix(g, palette::white, 0.5)}, {0.45, {g.r, g.g, g.b, 0.6}}, {1, {g.r, g.g, g.b, 0}}});
+            radialFill(cr, r, r, r, {{0, mix(g, palette::white, 0.5)}, {0.45, withAlpha(g, 0.6)}, {1, withAlpha(g, 0)}});
             draw::ellipse(cr, r, r, r * 0.42, r * 0.42);
             draw::fillAndOutline(cr, mix(g, palette::white, 0.2), 1.0);
             if (i > 0) {
@@ -375,20 +365,17 @@ TextureSpec bulletNeutron() {
 
 // The utensil gun's shots: a fork flying tines first (+x), 1 the large one.
 TextureSpec bulletFork() {
-    TextureSpec t = texture("bulletFork", "gfx/bulletFork.tga", 64, 64);
+    TextureSpec t = texture({"bulletFork"}, "gfx/bulletFork.tga", 0, 64, 64);
     t.frames = {{0, 0, 32, 16}, {0, 16, 48, 24}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame& f) {
             const double w = f.width, h = f.height, cy = h / 2;
             const double s = h / 16.0;
             // Motion trail.
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w * 0.5, 0);
-            cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0);
-            cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0.5);
-            cairo_set_source(cr, p);
+            art::gradientSource(cr, cairo_pattern_create_linear(0, 0, w * 0.5, 0),
+                                {{0, {1, 1, 1, 0}}, {1, {1, 1, 1, 0.5}}});
             cairo_rectangle(cr, 0, cy - 1.2 * s, w * 0.5, 2.4 * s);
             cairo_fill(cr);
-            cairo_pattern_destroy(p);
             // Handle, neck and tines in one outline.
             const double x0 = w * 0.12, neck = w * 0.55, head = w * 0.68, tip = w - 1.5;
             cairo_move_to(cr, x0, cy - 1.6 * s);
@@ -406,13 +393,11 @@ TextureSpec bulletFork() {
             cairo_curve_to(cr, neck - 2 * s, cy + 0.8 * s, neck * 0.7, cy + 1.9 * s, x0, cy + 1.6 * s);
             cairo_arc(cr, x0, cy, 1.6 * s, M_PI / 2, 3 * M_PI / 2);
             cairo_close_path(cr);
-            cairo_pattern_t* metal = cairo_pattern_create_linear(0, cy - 5 * s, 0, cy + 5 * s);
-            cairo_pattern_add_color_stop_rgba(metal, 0, 0.95, 0.96, 1.0, 1);
-            cairo_pattern_add_color_stop_rgba(metal, 0.5, palette::metal.r, palette::metal.g, palette::metal.b, 1);
-            cairo_pattern_add_color_stop_rgba(metal, 1, palette::metalDark.r, palette::metalDark.g, palette::metalDark.b, 1);
-            cairo_set_source(cr, metal);
+            art::gradientSource(cr, cairo_pattern_create_linear(0, cy - 5 * s, 0, cy + 5 * s),
+                                {{0, {0.95, 0.96, 1.0, 1}},
+                                 {0.5, withAlpha(palette::metal, 1)},
+                                 {1, withAlpha(palette::metalDark, 1)}});
             cairo_fill_preserve(cr);
-            cairo_pattern_destroy(metal);
             source(cr, palette::ink);
             cairo_set_line_width(cr, 1.0);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -425,23 +410,19 @@ TextureSpec bulletFork() {
 // Tracer streaks, head at the right edge: the frame width is the streak length.
 // Frame 0 is a spare (the game draws frame 1).
 TextureSpec bulletGatling() {
-    TextureSpec t = texture("bulletGatling", "gfx/bulletGatling.tga", 64, 16, 2);
+    TextureSpec t = texture({"bulletGatling"}, "gfx/bulletGatling.tga", 2, 64, 16);
     t.frames = gridFrames(2, 64, 8, 1);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
             const Rgba col = i == 0 ? palette::gold : Rgba{0.55, 0.80, 1.0};
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 64, 0);
-            cairo_pattern_add_color_stop_rgba(p, 0, col.r, col.g, col.b, 0);
-            cairo_pattern_add_color_stop_rgba(p, 0.7, col.r, col.g, col.b, 0.8);
-            cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 1);
-            cairo_set_source(cr, p);
+            art::gradientSource(cr, cairo_pattern_create_linear(0, 0, 64, 0),
+                                {{0, withAlpha(col, 0)}, {0.7, withAlpha(col, 0.8)}, {1, {1, 1, 1, 1}}});
             cairo_move_to(cr, 0, 4);
             cairo_line_to(cr, 58, 1);
             cairo_arc(cr, 60, 4, 3, -M_PI / 2, M_PI / 2);
             cairo_line_to(cr, 58, 7);
             cairo_close_path(cr);
             cairo_fill(cr);
-            cairo_pattern_destroy(p);
             cairo_rectangle(cr, 30, 3.3, 30, 1.4);
             cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
             cairo_fill(cr);
@@ -452,17 +433,14 @@ TextureSpec bulletGatling() {
 
 // The enemy's thick green laser bolt, head at the right.
 TextureSpec thickLaser() {
-    TextureSpec t = texture("thickLaser", "gfx/thicklaser.tga", 64, 16, 2);
+    TextureSpec t = texture({"thickLaser"}, "gfx/thicklaser.tga", 2, 64, 16);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const Rgba g = palette::plasmaGreen;
         for (const auto& [h, col, a] : {std::tuple{7.0, g, 0.45}, std::tuple{4.5, g, 0.9},
                                         std::tuple{2.0, mix(g, palette::white, 0.8), 1.0}}) {
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 64, 0);
-            cairo_pattern_add_color_stop_rgba(p, 0, col.r, col.g, col.b, 0);
-            cairo_pattern_add_color_stop_rgba(p, 0.35, col.r, col.g, col.b, a);
-            cairo_pattern_add_color_stop_rgba(p, 1, col.r, col.g, col.b, a);
-            cairo_set_source(cr, p);
+            art::gradientSource(cr, cairo_pattern_create_linear(0, 0, 64, 0),
+                                {{0, withAlpha(col, 0)}, {0.35, withAlpha(col, a)}, {1, withAlpha(col, a)}});
             cairo_move_to(cr, 2, 8);
             cairo_line_to(cr, 22, 8 - h);
             cairo_line_to(cr, 63 - h, 8 - h);
@@ -470,7 +448,6 @@ TextureSpec thickLaser() {
             cairo_line_to(cr, 22, 8 + h);
             cairo_close_path(cr);
             cairo_fill(cr);
-            cairo_pattern_destroy(p);
         }
     };
     return t;
@@ -488,14 +465,14 @@ void beamStrip(cairo_t* cr, double y0, double y1, double width, const Rgba& col,
         cairo_save(cr);
         cairo_translate(cr, x, cy);
         cairo_scale(cr, period * 0.45, h * 0.22);
-        radialFill(cr, 0, 0, 1, {{0, {1, 1, 1, 0.7}}, {1, {1, 1, 1, 0}}});
+        draw::glow(cr, 0, 0, 1, {1, 1, 1, 0.7});
         cairo_restore(cr);
     }
 }
 
 // The red laser beams of levels 0 to 3, stacked, each the whole width so they tile.
 TextureSpec laser() {
-    TextureSpec t = texture("laser", "gfx/laser.tga", 64, 64, 2);
+    TextureSpec t = texture({"laser"}, "gfx/laser.tga", 2, 64, 64);
     t.frames = {{0, 0, 64, 8}, {0, 8, 64, 12}, {0, 20, 64, 16}, {0, 36, 64, 24}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int, const Frame& f) {
@@ -506,7 +483,7 @@ TextureSpec laser() {
 }
 
 TextureSpec laserGreen() {
-    TextureSpec t = texture("laserGreen", "gfx/laserGreen.tga", 64, 16, 2);
+    TextureSpec t = texture({"laserGreen"}, "gfx/laserGreen.tga", 2, 64, 16);
     t.draw = [](Canvas& c, const TextureSpec&) { beamStrip(c.cr(), 0, 16, 64, palette::plasmaGreen, 32); };
     return t;
 }
@@ -514,7 +491,7 @@ TextureSpec laserGreen() {
 // The electric arc: a few jagged bolts that cross the strip and meet themselves at
 // the seam, over a pale blue glow.
 TextureSpec lightning() {
-    TextureSpec t = texture("lightning", "gfx/lightning-redone.tga", 128, 32, 2);
+    TextureSpec t = texture({"lightning"}, "gfx/lightning-redone.tga", 2, 128, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const Rgba blue{0.55, 0.85, 1.0};
@@ -532,7 +509,7 @@ TextureSpec lightning() {
             for (const auto& [w, col] : {std::pair{4.0, Rgba{blue.r, blue.g, blue.b, 0.5}},
                                          std::pair{1.6, Rgba{0.9, 0.97, 1.0, bolt == 0 ? 1.0 : 0.8}}}) {
                 cairo_new_path(cr);
-                for (double dx : {-128.0, 0.0, 128.0}) // strokes run on across the seam
+                for (double dx : art::seamShifts(128)) // strokes run on across the seam
                     for (size_t k = 0; k < pts.size(); ++k)
                         (k ? cairo_line_to : cairo_move_to)(cr, pts[k].first + dx, pts[k].second);
                 source(cr, col);
@@ -547,7 +524,7 @@ TextureSpec lightning() {
 
 // The plasma stream while it misses: smooth pink bands that ripple along x.
 TextureSpec plasmaSmooth() {
-    TextureSpec t = texture("plasmaSmooth", "gfx/plasmaSmooth.tga", 128, 32, 2);
+    TextureSpec t = texture({"plasmaSmooth"}, "gfx/plasmaSmooth.tga", 2, 128, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const Rgba pink{1.0, 0.35, 0.85};
@@ -568,7 +545,7 @@ TextureSpec plasmaSmooth() {
 
 // The plasma stream while it hits: the same colours broken into boiling blobs.
 TextureSpec plasmaNoise() {
-    TextureSpec t = texture("plasmaNoise", "gfx/plasmaNoise.tga", 128, 32, 2);
+    TextureSpec t = texture({"plasmaNoise"}, "gfx/plasmaNoise.tga", 2, 128, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const Rgba pink{1.0, 0.35, 0.85};
@@ -577,8 +554,8 @@ TextureSpec plasmaNoise() {
         for (int k = 0; k < 28; ++k) {
             const double x = rnd.range(0, 128), y = 16 + rnd.range(-9, 9), r = rnd.range(2, 5.5);
             const Rgba col = k % 3 ? Rgba{1, 0.85, 0.97, 0.75} : Rgba{0.75, 0.15, 0.75, 0.6};
-            for (double dx : {-128.0, 0.0, 128.0}) // wrap across the seam
-                radialFill(cr, x + dx, y, r, {{0, col}, {1, {col.r, col.g, col.b, 0}}});
+            for (double dx : art::seamShifts(128))
+                draw::glow(cr, x + dx, y, r, col);
         }
     };
     return t;
@@ -588,7 +565,7 @@ TextureSpec plasmaNoise() {
 // body whose stripes turn and whose tip light blinks (loop; the last frame repeats
 // the first).
 TextureSpec superMissile() {
-    TextureSpec t = texture("superMissile", "gfx/supermissile.tga", 64, 128);
+    TextureSpec t = texture({"superMissile"}, "gfx/supermissile.tga", 0, 64, 128);
     t.frames = gridFrames(5, 48, 16, 1);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -611,13 +588,11 @@ TextureSpec superMissile() {
             cairo_curve_to(cr, nose, cy + 1, nose - 4, cy + 3.5, nose - 10, cy + 3.5);
             cairo_line_to(cr, tail, cy + 3.5);
             cairo_close_path(cr);
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - 3.5, 0, cy + 3.5);
-            cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 1);
-            cairo_pattern_add_color_stop_rgba(p, 0.6, palette::hullLight.r, palette::hullLight.g, palette::hullLight.b, 1);
-            cairo_pattern_add_color_stop_rgba(p, 1, palette::hullDark.r, palette::hullDark.g, palette::hullDark.b, 1);
-            cairo_set_source(cr, p);
+            art::gradientSource(cr, cairo_pattern_create_linear(0, cy - 3.5, 0, cy + 3.5),
+                                {{0, {1, 1, 1, 1}},
+                                 {0.6, withAlpha(palette::hullLight, 1)},
+                                 {1, withAlpha(palette::hullDark, 1)}});
             cairo_fill_preserve(cr);
-            cairo_pattern_destroy(p);
             cairo_save(cr);
             cairo_clip_preserve(cr);
             // Diagonal stripes that march along as the body spins.
@@ -646,7 +621,7 @@ TextureSpec superMissile() {
 // The frying pan, seen from above: its pan at (−14, 0) of the centre and the handle
 // toward +x; it tilts about the handle and back (5 frames, there and back again).
 TextureSpec fryingPan() {
-    TextureSpec t = texture("fryingPan", "gfx/fryingpan.tga", 128, 256);
+    TextureSpec t = texture({"fryingPan"}, "gfx/fryingpan.tga", 0, 128, 256);
     t.frames = gridFrames(5, 96, 48, 1);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -660,12 +635,9 @@ TextureSpec fryingPan() {
             cairo_fill(cr);
             // Rim, then the dark cooking surface.
             draw::ellipse(cr, px, py, r, r * squash);
-            cairo_pattern_t* rim = cairo_pattern_create_linear(0, py - r, 0, py + r);
-            cairo_pattern_add_color_stop_rgba(rim, 0, 0.75, 0.76, 0.80, 1);
-            cairo_pattern_add_color_stop_rgba(rim, 1, 0.30, 0.31, 0.36, 1);
-            cairo_set_source(cr, rim);
+            art::gradientSource(cr, cairo_pattern_create_linear(0, py - r, 0, py + r),
+                                {{0, {0.75, 0.76, 0.80, 1}}, {1, {0.30, 0.31, 0.36, 1}}});
             cairo_fill_preserve(cr);
-            cairo_pattern_destroy(rim);
             source(cr, palette::ink);
             cairo_set_line_width(cr, 1.5);
             cairo_stroke(cr);
@@ -676,9 +648,7 @@ TextureSpec fryingPan() {
             cairo_save(cr);
             draw::ellipse(cr, px, py, r - 3, (r - 3) * squash);
             cairo_clip(cr);
-            draw::ellipse(cr, px - 6 + 2.5 * i, py - 7 * squash, 7, 2.5 * squash);
-            cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
-            cairo_fill(cr);
+            highlight(cr, px - 6 + 2.5 * i, py - 7 * squash, 7, 2.5 * squash, 0.25);
             cairo_restore(cr);
         });
     };
@@ -690,7 +660,7 @@ TextureSpec fryingPan() {
 // A coin spinning about its vertical axis, grey to take its metal's tint (loop of 8
 // with the first repeated).
 TextureSpec coin() {
-    TextureSpec t = texture("coin", "gfx/coin.tga", 128, 128);
+    TextureSpec t = texture({"coin"}, "gfx/coin.tga", 0, 128, 128);
     t.frames = gridFrames(9, 32, 32, 4);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -711,13 +681,10 @@ TextureSpec coin() {
             }
             const double fx = 16 - dir * edge / 2;
             draw::ellipse(cr, fx, 16, std::max(w, 1.2), r);
-            cairo_pattern_t* p = cairo_pattern_create_linear(fx - w, 3, fx + w, 29);
-            cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 1);
-            cairo_pattern_add_color_stop_rgba(p, 0.55, 0.85, 0.85, 0.85, 1);
-            cairo_pattern_add_color_stop_rgba(p, 1, 0.62, 0.62, 0.62, 1);
-            cairo_set_source(cr, p);
+            art::gradientSource(
+                cr, cairo_pattern_create_linear(fx - w, 3, fx + w, 29),
+                {{0, {1, 1, 1, 1}}, {0.55, {0.85, 0.85, 0.85, 1}}, {1, {0.62, 0.62, 0.62, 1}}});
             cairo_fill_preserve(cr);
-            cairo_pattern_destroy(p);
             source(cr, palette::ink);
             cairo_set_line_width(cr, 1.2);
             cairo_stroke(cr);
@@ -774,7 +741,7 @@ GiftPose giftPose(int i) {
 constexpr double GIFT_LID_Y = 19; // lid centre in the cell
 
 TextureSpec giftbox() {
-    TextureSpec t = texture("giftbox", "gfx/giftbox.tga", 256, 128);
+    TextureSpec t = texture({"giftbox"}, "gfx/giftbox.tga", 0, 256, 128);
     t.frames = gridFrames(9, GIFT_CELL, GIFT_CELL, 5);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -819,7 +786,7 @@ TextureSpec giftbox() {
 }
 
 TextureSpec giftbow() {
-    TextureSpec t = texture("giftbow", "gfx/giftbow.tga", 256, 128);
+    TextureSpec t = texture({"giftbow"}, "gfx/giftbow.tga", 0, 256, 128);
     t.frames = gridFrames(9, GIFT_CELL, GIFT_CELL, 5);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -868,7 +835,7 @@ TextureSpec giftbow() {
 // The power-up atom: a glowing nucleus with three electrons circling on tilted
 // orbits (loop of 8 with the first repeated). Not tinted.
 TextureSpec atom() {
-    TextureSpec t = texture("atom", "gfx/atom.tga", 256, 128);
+    TextureSpec t = texture({"atom"}, "gfx/atom.tga", 0, 256, 128);
     t.frames = gridFrames(9, 48, 48, 5);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -911,13 +878,10 @@ TextureSpec atom() {
                 const double x = 24 + nucleus[k][0], y = 24 + nucleus[k][1];
                 draw::ellipse(cr, x, y, 3.6, 3.6);
                 const Rgba col = k % 2 ? palette::comb : palette::metal;
-                cairo_pattern_t* p = cairo_pattern_create_radial(x - 1.2, y - 1.4, 0.3, x, y, 3.6);
                 const Rgba lit = mix(col, palette::white, 0.6);
-                cairo_pattern_add_color_stop_rgba(p, 0, lit.r, lit.g, lit.b, 1);
-                cairo_pattern_add_color_stop_rgba(p, 1, col.r, col.g, col.b, 1);
-                cairo_set_source(cr, p);
+                art::gradientSource(cr, cairo_pattern_create_radial(x - 1.2, y - 1.4, 0.3, x, y, 3.6),
+                                    {{0, withAlpha(lit, 1)}, {1, withAlpha(col, 1)}});
                 cairo_fill_preserve(cr);
-                cairo_pattern_destroy(p);
                 source(cr, palette::ink);
                 cairo_set_line_width(cr, 0.9);
                 cairo_stroke(cr);
@@ -945,12 +909,9 @@ void drumstick(cairo_t* cr, double s) {
     cairo_curve_to(cr, 0, -7.5, -11, -8, -11, 0);
     cairo_curve_to(cr, -11, 8, 0, 7.5, 4, 3);
     cairo_close_path(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, -8, 0, 8);
-    cairo_pattern_add_color_stop_rgba(p, 0, 0.90, 0.55, 0.22, 1);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0.55, 0.25, 0.08, 1);
-    cairo_set_source(cr, p);
+    art::gradientSource(cr, cairo_pattern_create_linear(0, -8, 0, 8),
+                        {{0, {0.90, 0.55, 0.22, 1}}, {1, {0.55, 0.25, 0.08, 1}}});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
     source(cr, palette::ink);
     cairo_set_line_width(cr, 1.2 / s);
     cairo_stroke(cr);
@@ -964,7 +925,7 @@ void drumstick(cairo_t* cr, double s) {
 // egg, 3 a burger, 4 a slice of pizza, 5 a hot dog, 6 a cake, 7 a hamper of fruit and
 // 8 the giant feast.
 TextureSpec food() {
-    TextureSpec t = texture("food", "gfx/food.tga", 256, 128);
+    TextureSpec t = texture({"food"}, "gfx/food.tga", 0, 256, 128);
     t.frames = {{0, 0, 32, 32},   {32, 0, 32, 32},  {64, 0, 32, 32},  {96, 0, 32, 32}, {128, 0, 32, 32},
                 {160, 0, 48, 48}, {208, 0, 48, 48}, {0, 64, 48, 48}, {64, 48, 80, 80}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
@@ -986,12 +947,9 @@ TextureSpec food() {
                     draw::fillAndOutline(cr, palette::eggShell, 1.0);
                 }
                 draw::ellipse(cr, 0, 0, 12.5, 10);
-                cairo_pattern_t* p = cairo_pattern_create_radial(-4, -5, 1, 0, 0, 13);
-                cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.78, 0.40, 1);
-                cairo_pattern_add_color_stop_rgba(p, 1, 0.70, 0.36, 0.10, 1);
-                cairo_set_source(cr, p);
+                art::gradientSource(cr, cairo_pattern_create_radial(-4, -5, 1, 0, 0, 13),
+                                    {{0, {1.0, 0.78, 0.40, 1}}, {1, {0.70, 0.36, 0.10, 1}}});
                 cairo_fill_preserve(cr);
-                cairo_pattern_destroy(p);
                 source(cr, palette::ink);
                 cairo_set_line_width(cr, 1.2);
                 cairo_stroke(cr);
@@ -1005,9 +963,7 @@ TextureSpec food() {
                 draw::fillAndOutline(cr, palette::eggShell, 1.2);
                 draw::ellipse(cr, 1, 0, 5.5, 5.5);
                 draw::fillAndOutline(cr, palette::yolk, 1.2);
-                draw::ellipse(cr, -0.5, -1.8, 2, 1.2);
-                cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
-                cairo_fill(cr);
+                highlight(cr, -0.5, -1.8, 2, 1.2, 0.8);
                 break;
             }
             case 3: {
@@ -1090,9 +1046,7 @@ TextureSpec food() {
                 for (const auto& [x, y, r, col] : fruit) {
                     draw::ellipse(cr, x, y, r, r);
                     draw::fillAndOutline(cr, col, 1.2);
-                    draw::ellipse(cr, x - r * 0.35, y - r * 0.35, r * 0.3, r * 0.2);
-                    cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
-                    cairo_fill(cr);
+                    highlight(cr, x - r * 0.35, y - r * 0.35, r * 0.3, r * 0.2, 0.6);
                 }
                 cairo_move_to(cr, -18, -1);
                 cairo_line_to(cr, 18, -1);
@@ -1126,12 +1080,9 @@ TextureSpec food() {
                 drumstick(cr, 1.1);
                 cairo_restore(cr);
                 draw::ellipse(cr, 0, 4, 17, 13);
-                cairo_pattern_t* p = cairo_pattern_create_radial(-6, -4, 2, 0, 4, 18);
-                cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.80, 0.42, 1);
-                cairo_pattern_add_color_stop_rgba(p, 1, 0.68, 0.34, 0.10, 1);
-                cairo_set_source(cr, p);
+                art::gradientSource(cr, cairo_pattern_create_radial(-6, -4, 2, 0, 4, 18),
+                                    {{0, {1.0, 0.80, 0.42, 1}}, {1, {0.68, 0.34, 0.10, 1}}});
                 cairo_fill_preserve(cr);
-                cairo_pattern_destroy(p);
                 source(cr, palette::ink);
                 cairo_set_line_width(cr, 1.5);
                 cairo_stroke(cr);
@@ -1159,7 +1110,7 @@ TextureSpec food() {
 
 // The red herring that replaces the smallest food when its unlockable is on.
 TextureSpec redherring() {
-    TextureSpec t = texture("redherring", "gfx/redherring.tga", 64, 32);
+    TextureSpec t = texture({"redherring"}, "gfx/redherring.tga", 0, 64, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -1179,13 +1130,9 @@ TextureSpec redherring() {
         cairo_curve_to(cr, 22, 5, 46, 5, 60, 15);
         cairo_curve_to(cr, 48, 25, 24, 26, 10, 16);
         cairo_close_path(cr);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 7, 0, 25);
-        cairo_pattern_add_color_stop_rgba(p, 0, dark.r, dark.g, dark.b, 1);
-        cairo_pattern_add_color_stop_rgba(p, 0.5, red.r, red.g, red.b, 1);
-        cairo_pattern_add_color_stop_rgba(p, 1, 1.0, 0.65, 0.55, 1);
-        cairo_set_source(cr, p);
+        art::gradientSource(cr, cairo_pattern_create_linear(0, 7, 0, 25),
+                            {{0, withAlpha(dark, 1)}, {0.5, withAlpha(red, 1)}, {1, {1.0, 0.65, 0.55, 1}}});
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(p);
         source(cr, palette::ink);
         cairo_set_line_width(cr, 1.3);
         cairo_stroke(cr);

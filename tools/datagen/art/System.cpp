@@ -14,12 +14,7 @@ using art::Face;
 // The loading bar: 0 the trough, 1 the full bar, which the bar cuts from its left
 // and lays from the trough's inner left end (both frames are centred on one point).
 TextureSpec progressBar() {
-    TextureSpec t;
-    t.names = {"gui-game-progressBar"};
-    t.path = "gfx/gui/game/progressbar.tga";
-    t.flags = 2;
-    t.width = 256;
-    t.height = 64;
+    TextureSpec t = art::texture({"gui-game-progressBar"}, "gfx/gui/game/progressbar.tga", 2, 256, 64);
     t.frames = {{0, 0, 256, 32}, {8, 40, 240, 16}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
@@ -35,11 +30,7 @@ TextureSpec progressBar() {
 // The arrow, its tip on the hotspot at the frame's top-left corner. Frames 0..3 run
 // from released to pressed: the arrow tips forward a little and turns gold.
 TextureSpec mousePointer() {
-    TextureSpec t;
-    t.names = {"mousePointer"};
-    t.path = "gfx/gui/game/mousepointer.tga";
-    t.width = 128;
-    t.height = 32;
+    TextureSpec t = art::texture({"mousePointer"}, "gfx/gui/game/mousepointer.tga", 0, 128, 32);
     t.frames = gridFrames(4, 32, 32, 4, 16, 16);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -76,11 +67,7 @@ TextureSpec mousePointer() {
 
 // The maker's mark: a round badge with a folded "M" and the studio's name.
 TextureSpec makerLogo() {
-    TextureSpec t;
-    t.names = {"morvasse"};
-    t.path = "gfx/system/morvasse.tga";
-    t.width = 256;
-    t.height = 128;
+    TextureSpec t = art::texture({"morvasse"}, "gfx/system/morvasse.tga", 0, 256, 128);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const double cx = 128, cy = 46, r = 36;
@@ -91,11 +78,8 @@ TextureSpec makerLogo() {
         });
         // Badge.
         cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-        cairo_pattern_t* p = cairo_pattern_create_radial(cx - 10, cy - 14, 4, cx, cy, r);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.25, 0.36, 0.62);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.06, 0.09, 0.22);
-        cairo_set_source(cr, p);
-        cairo_pattern_destroy(p);
+        art::gradientSource(cr, cairo_pattern_create_radial(cx - 10, cy - 14, 4, cx, cy, r),
+                            {{0, {0.25, 0.36, 0.62}}, {1, {0.06, 0.09, 0.22}}});
         art::fillWithInk(cr, 3);
         cairo_arc(cr, cx, cy, r - 4, 0, 2 * M_PI);
         cairo_set_source_rgba(cr, palette::gold.r, palette::gold.g, palette::gold.b, 1);
@@ -117,7 +101,7 @@ TextureSpec makerLogo() {
         peak(-6, 10, 24, art::shade(palette::gold, 0.78));
         // Name.
         art::textPath(cr, Face::SansBold, 30, cx, 112, "MORVASSE", 0.5);
-        art::inkBehind(cr, 4);
+        art::inkStroke(cr, 4);
         art::verticalGradient(cr, 88, 112, palette::white, palette::hullLight);
         cairo_fill(cr);
         art::textPath(cr, Face::Sans, 12, cx, 126, "s t u d i o s", 0.5);
@@ -129,11 +113,7 @@ TextureSpec makerLogo() {
 
 // The distribution channel's mark: a ringed planet with a parcel arrow, "NOVAPORT".
 TextureSpec channelLogo() {
-    TextureSpec t;
-    t.names = {"channelLogo"};
-    t.path = "channel.tga";
-    t.width = 256;
-    t.height = 128;
+    TextureSpec t = art::texture({"channelLogo"}, "channel.tga", 0, 256, 128);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const double cx = 128, cy = 46;
@@ -146,15 +126,12 @@ TextureSpec channelLogo() {
             cairo_new_path(cr);
             cairo_arc(cr, 0, 0, 52, from, to);
             cairo_restore(cr);
-            art::inkedStroke(cr, 5, {1.0, 0.55, 0.25}, 4);
+            art::inkedLine(cr, {1.0, 0.55, 0.25}, 5, 9);
         };
         ring(M_PI, 2 * M_PI);
         cairo_arc(cr, cx, cy, 30, 0, 2 * M_PI);
-        cairo_pattern_t* p = cairo_pattern_create_radial(cx - 10, cy - 12, 3, cx, cy, 30);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.60, 1.0, 0.80);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.05, 0.45, 0.45);
-        cairo_set_source(cr, p);
-        cairo_pattern_destroy(p);
+        art::gradientSource(cr, cairo_pattern_create_radial(cx - 10, cy - 12, 3, cx, cy, 30),
+                            {{0, {0.60, 1.0, 0.80}}, {1, {0.05, 0.45, 0.45}}});
         art::fillWithInk(cr, 2.5);
         // An arrow dropping into the planet: delivery.
         cairo_move_to(cr, cx - 6, cy - 18);
@@ -168,7 +145,7 @@ TextureSpec channelLogo() {
         draw::fillAndOutline(cr, palette::white, 2);
         ring(0, M_PI);
         art::textPath(cr, Face::SansBold, 32, cx, 114, "NOVAPORT", 0.5);
-        art::inkBehind(cr, 4);
+        art::inkStroke(cr, 4);
         art::verticalGradient(cr, 90, 114, {1.0, 0.85, 0.55}, {1.0, 0.50, 0.20});
         cairo_fill(cr);
     };
@@ -178,11 +155,7 @@ TextureSpec channelLogo() {
 // Flags of the five offered languages (English, French, German, Italian, Spanish),
 // each a gently waving cloth with an ink edge.
 TextureSpec languageFlags() {
-    TextureSpec t;
-    t.names = {"languageFlags"};
-    t.path = "gfx/system/languageflags.tga";
-    t.width = 256;
-    t.height = 256;
+    TextureSpec t = art::texture({"languageFlags"}, "gfx/system/languageflags.tga", 0, 256, 256);
     t.frames = gridFrames(5, 96, 64, 2);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame& f) {
@@ -259,11 +232,7 @@ TextureSpec languageFlags() {
 // Probes of the graphics auto-configuration: 0 a 6 × 6 probe brightest at (3, 3),
 // 1 an opaque white block, 2 unused, 3 an opaque blue block.
 TextureSpec autoConfigure() {
-    TextureSpec t;
-    t.names = {"autoConfigure"};
-    t.path = "gfx/system/autoconfigure.tga";
-    t.width = 64;
-    t.height = 16;
+    TextureSpec t = art::texture({"autoConfigure"}, "gfx/system/autoconfigure.tga", 0, 64, 16);
     t.frames = {{0, 0, 6, 6}, {16, 0, 16, 16}, {32, 0, 16, 16}, {48, 0, 16, 16}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
@@ -295,25 +264,21 @@ TextureSpec autoConfigure() {
 
 // Where the client expects its own ship: a ship-sized dashed ring with four ticks.
 TextureSpec networkPredictor() {
-    TextureSpec t;
-    t.names = {"networkPredictor"};
-    t.path = "gfx/system/networkPredictor.tga";
-    t.width = 64;
-    t.height = 64;
+    TextureSpec t = art::texture({"networkPredictor"}, "gfx/system/networkPredictor.tga", 0, 64, 64);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         const double dash[] = {7.0, 4.0};
         const Rgba cyan{0.45, 1.0, 0.95, 0.95};
         cairo_set_dash(cr, dash, 2, 0);
         cairo_arc(cr, 32, 32, 25, 0, 2 * M_PI);
-        art::inkedStroke(cr, 2.0, cyan, 2.5);
+        art::inkedLine(cr, cyan, 2.0, 4.5);
         cairo_set_dash(cr, nullptr, 0, 0);
         for (int k = 0; k < 4; ++k) {
             const double a = k * M_PI / 2;
             cairo_move_to(cr, 32 + 19 * std::cos(a), 32 + 19 * std::sin(a));
             cairo_line_to(cr, 32 + 30 * std::cos(a), 32 + 30 * std::sin(a));
         }
-        art::inkedStroke(cr, 2.0, cyan, 2.5);
+        art::inkedLine(cr, cyan, 2.0, 4.5);
         draw::glow(cr, 32, 32, 6, {0.45, 1.0, 0.95, 0.8});
     };
     return t;
@@ -321,11 +286,7 @@ TextureSpec networkPredictor() {
 
 // The pointer over the world map: a ring with four ticks and an open centre.
 TextureSpec crosshair() {
-    TextureSpec t;
-    t.names = {"crosshair"};
-    t.path = "gfx/system/crosshair.tga";
-    t.width = 32;
-    t.height = 32;
+    TextureSpec t = art::texture({"crosshair"}, "gfx/system/crosshair.tga", 0, 32, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         cairo_arc(cr, 16, 16, 9, 0, 2 * M_PI);
@@ -334,7 +295,7 @@ TextureSpec crosshair() {
             cairo_move_to(cr, 16 + 4 * std::cos(a), 16 + 4 * std::sin(a));
             cairo_line_to(cr, 16 + 14 * std::cos(a), 16 + 14 * std::sin(a));
         }
-        art::inkedStroke(cr, 1.5, {1.0, 0.95, 0.80}, 2.0);
+        art::inkedLine(cr, {1.0, 0.95, 0.80}, 1.5, 3.5);
         cairo_arc(cr, 16, 16, 1.5, 0, 2 * M_PI);
         draw::fillAndOutline(cr, palette::laserRed, 1);
     };
@@ -343,12 +304,8 @@ TextureSpec crosshair() {
 
 // An equirectangular map of the world for the country and network screens.
 TextureSpec worldmap() {
-    TextureSpec t;
-    t.names = {"worldmap"};
-    t.path = "gfx/system/worldmap_TQZ.jpg";
+    TextureSpec t = art::texture({"worldmap"}, "gfx/system/worldmap_TQZ.jpg", 0, 512, 256);
     t.format = ImageFormat::Jpeg;
-    t.width = 512;
-    t.height = 256;
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         art::drawWorldMap(c.cr(), spec.width, spec.height, true);
     };
@@ -358,11 +315,7 @@ TextureSpec worldmap() {
 // Map pins, the needle's point on the marked place: 0 a red pin for the country
 // screen, 1 a smaller blue one for the half-size map of the network screen.
 TextureSpec pushpin() {
-    TextureSpec t;
-    t.names = {"pushpin"};
-    t.path = "gfx/system/pushpin.tga";
-    t.width = 64;
-    t.height = 32;
+    TextureSpec t = art::texture({"pushpin"}, "gfx/system/pushpin.tga", 0, 64, 32);
     // The point is at (15.5, 31) in each frame: move the image up by 15.
     t.frames = {{0, 0, 32, 32, 0, -15}, {32, 0, 32, 32, 0, -15}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
@@ -386,16 +339,11 @@ TextureSpec pushpin() {
             draw::ellipse(cr, 0, -15, 6, 2.5);
             draw::fillAndOutline(cr, art::shade(head, 0.7), 1.2);
             cairo_arc(cr, 0, -22, 8, 0, 2 * M_PI);
-            cairo_pattern_t* p = cairo_pattern_create_radial(-3, -25, 1, 0, -22, 8);
             const Rgba light = art::shade(head, 1.5), dark = art::shade(head, 0.6);
-            cairo_pattern_add_color_stop_rgb(p, 0, light.r, light.g, light.b);
-            cairo_pattern_add_color_stop_rgb(p, 1, dark.r, dark.g, dark.b);
-            cairo_set_source(cr, p);
-            cairo_pattern_destroy(p);
+            art::gradientSource(cr, cairo_pattern_create_radial(-3, -25, 1, 0, -22, 8),
+                                {{0, art::withAlpha(light, 1)}, {1, art::withAlpha(dark, 1)}});
             art::fillWithInk(cr, 1.5);
-            draw::ellipse(cr, -3, -25, 2.2, 1.6);
-            cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-            cairo_fill(cr);
+            art::highlight(cr, -3, -25, 2.2, 1.6, 0.85);
             cairo_restore(cr);
         });
     };
@@ -404,11 +352,7 @@ TextureSpec pushpin() {
 
 // A hit-area circle: a white ring whose radius is half the image, tinted by the code.
 TextureSpec debugCircle() {
-    TextureSpec t;
-    t.names = {"debugCircle"};
-    t.path = "gfx/system/debugcircle.tga";
-    t.width = 64;
-    t.height = 64;
+    TextureSpec t = art::texture({"debugCircle"}, "gfx/system/debugcircle.tga", 0, 64, 64);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         cairo_arc(cr, 32, 32, 31, 0, 2 * M_PI);
@@ -424,11 +368,7 @@ TextureSpec debugCircle() {
 
 // The stand-in skin of every enemy in debug mode: a hatched box with a cross.
 TextureSpec debugGroup() {
-    TextureSpec t;
-    t.names = {"debugGroup"};
-    t.path = "gfx/system/debuggroup.tga";
-    t.width = 32;
-    t.height = 32;
+    TextureSpec t = art::texture({"debugGroup"}, "gfx/system/debuggroup.tga", 0, 32, 32);
     t.draw = [](Canvas& c, const TextureSpec&) {
         cairo_t* cr = c.cr();
         cairo_rectangle(cr, 2, 2, 28, 28);
