@@ -9,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl1-mesa-dev
   libvorbis-dev libcurl4-openssl-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
+  fonts-ipafont-gothic fonts-nanum
 )
 
 missing=()

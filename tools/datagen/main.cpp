@@ -1,16 +1,21 @@
-// datagen --out DIR [--contact-sheet FILE.png] [--jobs N]
+// datagen --out DIR [--contact-sheet FILE.png] [--jobs N] [--code-page NAME=GLYPHS]...
 // Makes the game's data archive DIR/TQZ.dat and the files beside it from the art,
-// sound and music code of this tool. The same sources always give the same bytes.
+// sound and music code of this tool, and for each code page the archive
+// DIR/TQZ.dat.NAME of its font glyphs, listed in the file GLYPHS. The same sources
+// always give the same bytes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ContactSheet.h"
 #include "Manifest.h"
+#include "fonts/CodePageFonts.h"
 #include "Pipeline.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/WadArchive.h"
@@ -19,14 +24,23 @@ namespace {
 
 const char* const ARCHIVE_NAME = "TQZ.dat";
 
+struct CodePageOption {
+    std::string name;
+    std::string glyphList;
+};
+
 struct Options {
     std::string out;
     std::string contactSheet;
     int jobs = 0;
+    std::vector<CodePageOption> codePages;
 };
 
 [[noreturn]] void usage(const char* why) {
-    std::fprintf(stderr, "datagen: %s\nusage: datagen --out DIR [--contact-sheet FILE.png] [--jobs N]\n", why);
+    std::fprintf(stderr,
+                 "datagen: %s\nusage: datagen --out DIR [--contact-sheet FILE.png] [--jobs N] "
+                 "[--code-page NAME=GLYPHS]...\n",
+                 why);
     std::exit(2);
 }
 
@@ -45,6 +59,11 @@ Options parse(int argc, char** argv) {
             const long n = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || n < 0 || n > 256) usage("--jobs wants a number from 0 to 256");
             o.jobs = int(n);
+        } else if (arg == "--code-page") {
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
+                usage("--code-page wants NAME=GLYPHS");
+            o.codePages.push_back({value.substr(0, equals), value.substr(equals + 1)});
         } else {
             usage(("unknown option " + arg).c_str());
         }
@@ -61,10 +80,42 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     return file.close();
 }
 
+uint64_t fileSize(const std::string& path) {
+    DiskFileStream written(path, DiskFileStream::READ);
+    return written.bOk ? written.size : 0;
+}
+
 int fail(const std::vector<std::string>& problems) {
     for (const std::string& p : problems) std::fprintf(stderr, "datagen: %s\n", p.c_str());
     std::fprintf(stderr, "datagen: %zu problem(s); stopped\n", problems.size());
     return 1;
+}
+
+// The archive of one code page's font textures; 0 when it was written.
+int makeCodePageArchive(const CodePageOption& page, const std::string& mainArchive, int jobs) {
+    std::ifstream in(page.glyphList, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in) return fail({"the glyph list '" + page.glyphList + "' cannot be read"});
+    std::vector<uint32_t> glyphs;
+    std::string why;
+    if (!datagen::parseGlyphList(content.str(), glyphs, &why)) return fail({page.glyphList + ": " + why});
+    const std::vector<std::string> pageProblems = datagen::checkCodePage(page.name, glyphs);
+    if (!pageProblems.empty()) return fail(pageProblems);
+
+    datagen::Manifest manifest;
+    datagen::addCodePageFontTextures(manifest, page.name, glyphs);
+    const std::vector<std::string> manifestProblems = datagen::checkManifest(manifest);
+    if (!manifestProblems.empty()) return fail(manifestProblems);
+    datagen::BuildResult built = datagen::buildFiles(manifest, jobs, false);
+    if (!built.problems.empty()) return fail(built.problems);
+    std::vector<WadFile> archive;
+    for (datagen::OutputFile& f : built.files) archive.push_back({f.path, std::move(f.bytes)});
+    const std::string path = datagen::codePageArchiveName(mainArchive, page.name);
+    if (!writeWadArchive(path, archive, true, &why)) return fail({why});
+    std::printf("datagen: %s: %zu glyphs in %zu textures, %.2f MB\n", path.c_str(), glyphs.size(),
+                manifest.textures.size(), double(fileSize(path)) / (1024.0 * 1024.0));
+    return 0;
 }
 
 } // namespace
@@ -99,11 +150,9 @@ int main(int argc, char** argv) {
         !datagen::writeContactSheet(options.contactSheet, manifest, built.canvases, &problem))
         return fail({problem});
 
-    uint64_t archiveBytes = 0;
-    {
-        DiskFileStream written(archivePath, DiskFileStream::READ);
-        archiveBytes = written.bOk ? written.size : 0;
-    }
+    const uint64_t archiveBytes = fileSize(archivePath);
+    for (const CodePageOption& page : options.codePages)
+        if (const int failed = makeCodePageArchive(page, archivePath, options.jobs)) return failed;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("datagen: %s: %zu files (%zu textures, %zu audio), %.2f MB in %.2f s on %d threads\n",
                 archivePath.c_str(), archive.size(), manifest.textures.size(), manifest.audio.size(),

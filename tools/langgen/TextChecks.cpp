@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "GlyphCode.h"
+
 namespace langgen {
 
 namespace {
@@ -47,9 +49,13 @@ bool sameArguments(const std::vector<Conversion>& a, const std::vector<Conversio
     return true;
 }
 
-// The blanks and symbol bytes at the start (or the end) of a caption.
+// The blanks and symbol bytes at the start (or the end) of a caption; the glyph
+// escape starts a character.
 std::string symbolEdge(const std::string& text, bool atEnd) {
-    auto edgeByte = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    auto edgeByte = [](char c) {
+        unsigned char u = static_cast<unsigned char>(c);
+        return u <= ' ' && u != kGlyphEscape;
+    };
     size_t n = 0;
     if (atEnd)
         while (n < text.size() && edgeByte(text[text.size() - 1 - n])) ++n;
@@ -150,11 +156,14 @@ void checkEachText(const KeyList& keys, const Rules& rules, const std::vector<La
             if (!text.checkable()) continue;
             const std::string& name = keys.names[key];
             bool meantEmpty = name == "NULL" || name == "DIK_NONE" ||
-                              (static_cast<int>(key) == codePage && static_cast<int>(row) < kLatinLanguages);
+                              (static_cast<int>(key) == codePage && language.row < kLatinLanguages);
             if (meantEmpty && !text.bytes.empty())
                 diag.error(text.at, name + ": must be empty in this language");
             else if (!meantEmpty && isNamed(name) && text.bytes.empty())
                 diag.error(text.at, name + ": the text is empty");
+            const char* page = codePageOf(language.row);
+            if (static_cast<int>(key) == codePage && page && text.bytes != page)
+                diag.error(text.at, name + ": must be \"" + page + "\", the name of the code-page archive");
 
             auto limit = rules.narrationLines.find(static_cast<int>(key));
             if (limit != rules.narrationLines.end()) {
@@ -165,8 +174,13 @@ void checkEachText(const KeyList& keys, const Rules& rules, const std::vector<La
                                             std::to_string(limit->second) + " fit");
             }
 
-            for (char c : text.bytes) {
-                unsigned char u = static_cast<unsigned char>(c);
+            const bool glyphCoded = page != nullptr;
+            for (size_t i = 0; i < text.bytes.size(); ++i) {
+                unsigned char u = static_cast<unsigned char>(text.bytes[i]);
+                if (glyphCoded && u == kGlyphEscape) {
+                    i += 2; // the glyph's two bytes, never symbols
+                    continue;
+                }
                 if (u > kLastSymbol && u < 0x20) {
                     std::string range = "(1 to " + std::to_string(kLastSymbol) + ")";
                     diag.error(text.at,

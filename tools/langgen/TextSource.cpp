@@ -175,6 +175,19 @@ void parseTextFile(const std::string& file, const std::string& content, const Ke
         long bad = 0;
         if (!unescape(line.substr(tab + 1), decoded, why)) {
             diag.error(at, name + ": " + why);
+        } else if (language.row >= kLatinLanguages) {
+            // Glyph-coded once the whole row is read; until then the checked UTF-8.
+            size_t i = 0;
+            long cp = 0;
+            while (i < decoded.size() && nextCodePoint(decoded, i, cp)) {}
+            if (i < decoded.size()) {
+                diag.error(at, name + ": malformed UTF-8");
+            } else if (decoded.find('\x1F') != std::string::npos) {
+                diag.error(at, name + ": byte 31 is the glyph escape, no symbol of the fonts");
+            } else {
+                text.bytes = decoded;
+                continue;
+            }
         } else if (!utf8ToCp1252(decoded, text.bytes, bad)) {
             diag.error(at, name + ": " +
                                (bad < 0 ? std::string("malformed UTF-8")
@@ -184,6 +197,7 @@ void parseTextFile(const std::string& file, const std::string& content, const Ke
         }
         // Reported once: the key is neither missing nor checked again.
         text.standIn = true;
+        text.bytes.clear();
     }
 }
 
@@ -214,6 +228,35 @@ void requireAllTexts(const KeyList& keys, bool allowMissing, LanguageTexts& lang
         diag.error(at, "and " + std::to_string(missing - kListed) + " more missing texts");
 }
 
+bool nextCodePoint(const std::string& utf8, size_t& i, long& cp) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    int extra = 0;
+    if (c < 0x80) {
+        cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+        cp = c & 0x07;
+        extra = 3;
+    } else {
+        return false;
+    }
+    if (i + extra >= utf8.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+        if ((cc & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    static const long kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+    return true;
+}
+
 bool utf8ToCp1252(const std::string& utf8, std::string& out, long& bad) {
     // Windows-1252 bytes 0x80-0x9F; 0 where the code page has no character.
     static const uint16_t kHigh[32] = {
@@ -223,42 +266,11 @@ bool utf8ToCp1252(const std::string& utf8, std::string& out, long& bad) {
     out.clear();
     size_t i = 0;
     while (i < utf8.size()) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
         long cp = 0;
-        int extra = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
+        if (!nextCodePoint(utf8, i, cp)) {
             bad = -1;
             return false;
         }
-        if (i + extra >= utf8.size()) {
-            bad = -1;
-            return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-            if ((cc & 0xC0) != 0x80) {
-                bad = -1;
-                return false;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static const long kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            bad = -1;
-            return false;
-        }
-        i += extra + 1;
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);
             continue;

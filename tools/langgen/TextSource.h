@@ -14,7 +14,7 @@ namespace langgen {
 // The language folders in table order (row 0 first).
 extern const char* const kLanguageCodes[];
 constexpr int kLanguageCount = 7;
-// Rows 0 to 4 are single-byte Windows-1252 text.
+// Rows 0 to 4 are single-byte Windows-1252 text; the others are glyph-coded.
 constexpr int kLatinLanguages = 5;
 
 struct Location {
@@ -53,7 +53,9 @@ struct Rules {
 
 struct Text {
     bool present = false;
-    std::string bytes; // in the row's encoding, without the terminating NUL
+    // In the row's encoding, without the terminating NUL (UTF-8 in a glyph-coded row
+    // until the whole row has been read).
+    std::string bytes;
     Location at;
     // The key's name standing in for a missing text (never checked).
     bool standIn = false;
@@ -77,12 +79,17 @@ void parseRules(const std::string& file, const std::string& content, const KeyLi
                 Diagnostics& diag);
 
 // One text file of a language: "KEY<TAB>text" lines; see the texts folder's README.
+// The language's row must be set: it decides the encoding.
 void parseTextFile(const std::string& file, const std::string& content, const KeyList& keys,
                    LanguageTexts& language, Diagnostics& diag);
 
 // A missing text is an error, or with `allowMissing` a warning (one per language)
 // and the key's name in its place.
 void requireAllTexts(const KeyList& keys, bool allowMissing, LanguageTexts& language, Diagnostics& diag);
+
+// The code point of the UTF-8 sequence at i, moving i past it; false for a malformed
+// sequence (overlong, a surrogate, past U+10FFFF, cut off), leaving i where it starts.
+bool nextCodePoint(const std::string& utf8, size_t& i, long& cp);
 
 // UTF-8 to Windows-1252; false (and `bad` the offending code point, or -1 for a
 // malformed sequence) when a character has no single byte.

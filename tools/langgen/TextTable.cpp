@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GlyphCode.h"
 #include "TextChecks.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +50,7 @@ bool loadTable(const TableSources& sources, bool allowMissing, Table& table, Dia
     parseRules(sources.rules, content, table.keys, table.rules, diag);
 
     table.languages.assign(kLanguageCount, LanguageTexts{});
+    table.glyphs.assign(kLanguageCount, GlyphList{});
     for (int row = 0; row < kLanguageCount; ++row) {
         LanguageTexts& language = table.languages[row];
         language.row = row;
@@ -66,6 +68,7 @@ bool loadTable(const TableSources& sources, bool allowMissing, Table& table, Dia
         for (const std::string& file : textFiles(language.folder))
             if (readFile(file, content, diag)) parseTextFile(file, content, table.keys, language, diag);
         requireAllTexts(table.keys, allowMissing, language, diag);
+        if (codePageOf(row)) glyphCodeRow(language, table.glyphs[row], diag);
     }
     checkTable(table.keys, table.rules, table.languages, diag);
     return !diag.failed();

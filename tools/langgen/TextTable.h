@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GlyphCode.h"
 #include "TextSource.h"
 
 namespace langgen {
@@ -19,10 +20,12 @@ struct Table {
     KeyList keys;
     Rules rules;
     std::vector<LanguageTexts> languages; // kLanguageCount rows
+    std::vector<GlyphList> glyphs;        // per row; empty but for the glyph-coded rows
 };
 
 // Reads and checks everything; false when diag holds errors. The Japanese and
-// Korean rows take the English texts while their folders do not exist.
+// Korean rows are glyph-coded, or take the English texts (and have no glyphs)
+// while their folders do not exist.
 bool loadTable(const TableSources& sources, bool allowMissing, Table& table, Diagnostics& diag);
 
 } // namespace langgen

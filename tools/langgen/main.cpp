@@ -2,8 +2,11 @@
 // generated C++, failing the build with file:line messages when a check fails.
 //
 //   langgen keys  KEYS OUT_HEADER
-//   langgen table KEYS RULES TEXTS OUT_SOURCE [--allow-missing]
+//   langgen table KEYS RULES TEXTS OUT_SOURCE [--glyphs DIR] [--allow-missing]
 //   langgen check KEYS RULES TEXTS
+//
+// With --glyphs, DIR/<code page>.glyphs lists the glyphs of each glyph-coded
+// language (one character a line, UTF-8, in code order) for the data tool.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,7 +20,7 @@ namespace {
 
 int usage() {
     fprintf(stderr, "usage: langgen keys KEYS OUT_HEADER\n"
-                    "       langgen table KEYS RULES TEXTS OUT_SOURCE [--allow-missing]\n"
+                    "       langgen table KEYS RULES TEXTS OUT_SOURCE [--glyphs DIR] [--allow-missing]\n"
                     "       langgen check KEYS RULES TEXTS\n");
     return 2;
 }
@@ -64,13 +67,27 @@ int main(int argc, char** argv) {
         return writeIfChanged(argv[3], langgen::keysHeader(keys)) ? 0 : 1;
     }
 
-    const bool allowMissing = argc == 7 && strcmp(argv[6], "--allow-missing") == 0;
-    const bool table = mode == "table" && (argc == 6 || allowMissing);
+    bool allowMissing = false;
+    std::string glyphDir;
+    const bool table = mode == "table" && argc >= 6;
     const bool check = mode == "check" && argc == 5;
     if (!table && !check) return usage();
+    for (int i = 6; table && i < argc; ++i) {
+        if (strcmp(argv[i], "--allow-missing") == 0)
+            allowMissing = true;
+        else if (strcmp(argv[i], "--glyphs") == 0 && i + 1 < argc && glyphDir.empty())
+            glyphDir = argv[++i];
+        else
+            return usage();
+    }
     langgen::Table result;
-    bool ok = langgen::loadTable({argv[2], argv[3], argv[4]}, table && allowMissing, result, diag);
+    bool ok = langgen::loadTable({argv[2], argv[3], argv[4]}, allowMissing, result, diag);
     if (!report(diag) || !ok) return 1;
     if (check) return 0;
+    for (int row = 0; row < langgen::kLanguageCount && !glyphDir.empty(); ++row) {
+        const char* page = langgen::codePageOf(row);
+        if (page && !writeIfChanged(glyphDir + "/" + page + ".glyphs", langgen::glyphListFile(result.glyphs[row])))
+            return 1;
+    }
     return writeIfChanged(argv[5], langgen::tableSource(result.keys, result.languages)) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +55,11 @@ FaceRaster::Ink fittedInk(const FaceRaster& face, uint32_t codepoint, const Cell
 struct FaceRaster::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    bool emboldened = false;
 };
 
-FaceRaster::FaceRaster(const std::string& file, int pixelSize) : impl_(new Impl) {
+FaceRaster::FaceRaster(const std::string& file, int pixelSize, bool emboldened) : impl_(new Impl) {
+    impl_->emboldened = emboldened;
     if (FT_Init_FreeType(&impl_->library) != 0)
         fail("FreeType", "cannot start");
     if (FT_New_Face(impl_->library, file.c_str(), 0, &impl_->face) != 0)
@@ -79,8 +82,11 @@ FaceRaster::Ink FaceRaster::render(uint32_t codepoint, double yScale) const {
     const FT_UInt index = FT_Get_Char_Index(face, codepoint);
     if (index == 0)
         fail("character not in the font face", std::to_string(codepoint));
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0 ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
+        fail("cannot render character", std::to_string(codepoint));
+    if (impl_->emboldened)
+        FT_GlyphSlot_Embolden(face->glyph);
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
         fail("cannot render character", std::to_string(codepoint));
     FT_Set_Transform(face, nullptr, nullptr);
 

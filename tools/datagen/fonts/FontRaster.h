@@ -38,7 +38,9 @@ struct CellMetrics {
 // One DejaVu face at one pixel size.
 class FaceRaster {
 public:
-    FaceRaster(const std::string& file, int pixelSize);
+    // `emboldened` thickens every outline (FreeType's synthetic bold), for a face
+    // that has no bold cut of its own.
+    FaceRaster(const std::string& file, int pixelSize, bool emboldened = false);
     ~FaceRaster();
     FaceRaster(const FaceRaster&) = delete;
     FaceRaster& operator=(const FaceRaster&) = delete;

@@ -12,6 +12,7 @@
 
 #include "../Canvas.h"
 #include "../Manifest.h"
+#include "CodePageFonts.h"
 #include "FontAtlas.h"
 #include "FontRaster.h"
 #include "FontSymbols.h"
@@ -155,14 +156,12 @@ void addFont(Manifest& manifest, const FontDesign& design) {
     }
 }
 
-} // namespace
-
-void addFontTextures(Manifest& m) {
-    // Sizes: the accents of the composites end offset − 1 rows below the top line
-    // (offsets 2/4, 3/5, 3/5, 5/11 for the four big fonts), so the capitals start at
-    // the upper offset and the faces are large enough for the lower-case letters to
-    // start below the lower one.
-    const std::vector<FontDesign> designs = {
+// Sizes: the accents of the composites end offset − 1 rows below the top line
+// (offsets 2/4, 3/5, 3/5, 5/11 for the four big fonts), so the capitals start at
+// the upper offset and the faces are large enough for the lower-case letters to
+// start below the lower one.
+const std::vector<FontDesign>& fontDesigns() {
+    static const std::vector<FontDesign> designs = {
         {.names = {"fontTinyTex"},
          .paths = {"gfx/font/font-tiny.tga"},
          .flags = 10,
@@ -214,8 +213,23 @@ void addFontTextures(Manifest& m) {
          .composites = true,
          .textureStarts = {0, 96, 176}},
     };
-    for (const FontDesign& design : designs)
+    return designs;
+}
+
+} // namespace
+
+void addFontTextures(Manifest& m) {
+    for (const FontDesign& design : fontDesigns())
         addFont(m, design);
+}
+
+LatinFace latinFace(const std::string& textureName) {
+    for (const FontDesign& design : fontDesigns())
+        if (std::find(design.names.begin(), design.names.end(), textureName) != design.names.end()) {
+            const std::string file = dejaVuPath(design.face);
+            return {file, design.pixelSize, metricsOf(design, FaceRaster(file, design.pixelSize))};
+        }
+    return {};
 }
 
 } // namespace datagen

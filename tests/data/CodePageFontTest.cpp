@@ -1,0 +1,361 @@
+// The Japanese and Korean font glyphs: the built code-page archives mounted and read
+// the way the loader reads them, the glyphs joined to the Latin fonts from code 256
+// on as the loader joins them, and the tool's own handling of glyph lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+#include "GlyphCode.h"
+#include "Manifest.h"
+#include "Pipeline.h"
+#include "SkinFile.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/FileStream.h"
+#include "engine/media/FontQuad.h"
+#include "engine/media/Quad.h"
+#include "fonts/CodePageFonts.h"
+#include "language/Language.h"
+#include "media/TextureFixture.h"
+#include "support/FileText.h"
+
+namespace {
+
+using datagen::Manifest;
+using datagen::TextureSpec;
+
+const std::string kDataDir = QEL_DATA_DIR;
+
+// A font that takes code-page glyphs, as the loader builds it.
+struct FontCase {
+    const char* label;
+    const char* fileStem; // "gfx/font/<code page>/<stem>-<i>.tga"
+    const char* resource; // "<resource><i>"
+    int flags;
+    std::vector<std::string> latinTextures;
+    int defaultWidth;
+    int spacing;
+    bool outline;
+
+    std::string file(const std::string& codePage, int i) const {
+        return "gfx/font/" + codePage + "/" + fileStem + "-" + std::to_string(i) + ".tga";
+    }
+    std::string name(int i) const { return resource + std::to_string(i); }
+};
+
+const FontCase kFonts[] = {
+    {"Small", "font-small", "fontSmallCodepageTex", 10, {"fontSmallTex"}, 3, 1, false},
+    {"SmallOutline", "font-small-outline", "fontSmallOutlineCodepageTex", 10, {"fontSmallOutlineTex"}, 3, -1, true},
+    {"Medium", "font-medium", "fontMediumCodepageTex", 10, {"fontMediumTex"}, 6, 0, false},
+    {"Large", "font-large", "fontLargeCodepageTex", 2, {"fontLargeTex1", "fontLargeTex2", "fontLargeTex3"}, 16, 1,
+     false},
+};
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Every texture of a manifest drawn, as archive files.
+std::vector<WadFile> drawn(const Manifest& m) {
+    std::vector<WadFile> out;
+    for (const TextureSpec& t : m.textures) {
+        datagen::Canvas canvas(t.width, t.height);
+        t.draw(canvas, t);
+        out.push_back({t.path, canvas.toTga()});
+        out.push_back({t.path + ".ini", bytesOf(datagen::skinFileText(t.frames))});
+    }
+    return out;
+}
+
+// A text glyph-coded as the generator codes it, with the glyphs it needs.
+struct CodedText {
+    std::string bytes;
+    std::vector<uint32_t> glyphs;
+
+    CodedText(const std::string& utf8, int row) {
+        langgen::LanguageTexts language;
+        language.row = row;
+        langgen::Text text;
+        text.present = true;
+        text.bytes = utf8;
+        language.texts.push_back(text);
+        langgen::GlyphList list;
+        langgen::Diagnostics diag;
+        langgen::glyphCodeRow(language, list, diag);
+        EXPECT_TRUE(diag.errors.empty());
+        bytes = language.texts[0].bytes;
+        for (long cp : list.characters) glyphs.push_back(uint32_t(cp));
+    }
+};
+
+class CodePageFontTest : public test::TextureFixture {
+protected:
+    void TearDown() override {
+        font.reset();
+        TextureFixture::TearDown();
+    }
+
+    // The font with its Latin textures and composites, as the loader makes it.
+    FontQuad& latinFont(const FontCase& c, const Manifest& latin) {
+        font = std::make_unique<FontQuad>();
+        font->defaultWidth = c.defaultWidth;
+        font->spacing = c.spacing;
+        for (size_t i = 0; i < c.latinTextures.size(); ++i) {
+            const TextureSpec* t = latin.findTexture(c.latinTextures[i]);
+            font->addSourceTexture(load(t->path, t->flags), i == 0 ? uint16_t(0) : FontQuad::CONTINUE_CODES);
+        }
+        font->setupComposites();
+        return *font;
+    }
+
+    // The code-page step of the loader: "<pattern>1", "<pattern>2", … until one is
+    // missing, the first from code 256. The number of textures added.
+    int addCodePage(const FontCase& c, const std::string& codePage) {
+        int i = 1;
+        for (; files->exists(c.file(codePage, i)); ++i) {
+            Texture* t = load(c.file(codePage, i), c.flags);
+            EXPECT_LE(t->realWidth, 512);
+            EXPECT_LE(t->realHeight, 512);
+            font->addSourceTexture(t, i == 1 ? uint16_t(256) : FontQuad::CONTINUE_CODES);
+        }
+        return i - 1;
+    }
+
+    static int strongestAlpha(const Quad* q) {
+        int strongest = 0;
+        for (int y = 0; y < q->pixelRect.height(); ++y)
+            for (int x = 0; x < q->pixelRect.width(); ++x)
+                strongest = std::max(strongest, int(texel(q->pTexture, q->pixelRect.left + x, q->pixelRect.top + y) >> 24));
+        return strongest;
+    }
+
+    // Opaque pixels of a glyph that are dark.
+    static int darkPixels(const Quad* q) {
+        int dark = 0;
+        for (int y = 0; y < q->pixelRect.height(); ++y)
+            for (int x = 0; x < q->pixelRect.width(); ++x) {
+                const UColor p = texel(q->pTexture, q->pixelRect.left + x, q->pixelRect.top + y);
+                dark += (p >> 24) >= 250 && std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) <= 60;
+            }
+        return dark;
+    }
+
+    std::unique_ptr<FontQuad> font;
+};
+
+struct PageCase {
+    const char* codePage;
+    int row;
+    const char* text; // UTF-8
+};
+
+const PageCase kPages[] = {
+    // "ハイスコア：%d点" and "최고 점수: %d점"
+    {"Japanese", 5, "\xE3\x83\x8F\xE3\x82\xA4\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2\xEF\xBC\x9A%d\xE7\x82\xB9"},
+    {"Korean", 6, "\xEC\xB5\x9C\xEA\xB3\xA0 \xEC\xA0\x90\xEC\x88\x98: %d\xEC\xA0\x90"},
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.codePage; }
+
+struct PageName {
+    std::string operator()(const ::testing::TestParamInfo<PageCase>& info) const { return info.param.codePage; }
+};
+
+class CodePageArchiveTest : public CodePageFontTest, public ::testing::WithParamInterface<PageCase> {};
+INSTANTIATE_TEST_SUITE_P(CodePages, CodePageArchiveTest, ::testing::ValuesIn(kPages), PageName());
+
+// The archive the build made from the generator's glyph list: each font finds its
+// textures the way the loader looks for them, with one skin per glyph in code
+// order, and the archive holds exactly the files the tool makes from that list.
+TEST_P(CodePageArchiveTest, TheBuiltArchiveHoldsEveryGlyphOfTheList) {
+    const std::string codePage = GetParam().codePage;
+    std::vector<uint32_t> glyphs;
+    std::string why;
+    ASSERT_TRUE(datagen::parseGlyphList(test::slurp(kDataDir + "/generated/language/" + codePage + ".glyphs"),
+                                        glyphs, &why))
+        << why;
+    const std::string archive = datagen::codePageArchiveName(kDataDir + "/TQZ.dat", codePage);
+    ASSERT_TRUE(std::filesystem::exists(archive)) << archive << " was not built";
+    files->useWad(archive);
+
+    Manifest m;
+    datagen::addCodePageFontTextures(m, codePage, glyphs);
+    size_t textures = 0;
+    for (const FontCase& c : kFonts) {
+        font = std::make_unique<FontQuad>();
+        const int added = addCodePage(c, codePage);
+        textures += size_t(added);
+        EXPECT_EQ(added > 0, !glyphs.empty()) << c.label;
+        if (added) {
+            EXPECT_EQ(font->nextSymbolToLoad, 256 + glyphs.size()) << c.label;
+        }
+        for (int i = 1; i <= added; ++i) {
+            const TextureSpec* t = m.findTexture(c.name(i));
+            ASSERT_NE(t, nullptr) << c.name(i);
+            EXPECT_EQ(t->path, c.file(codePage, i));
+            EXPECT_EQ(t->flags, c.flags);
+        }
+    }
+    EXPECT_EQ(textures, m.textures.size());
+
+    const datagen::BuildResult again = datagen::buildFiles(m, 2, false);
+    ASSERT_TRUE(again.problems.empty());
+    DiskFileStream in(archive, DiskFileStream::READ);
+    wad::Directory directory;
+    ASSERT_EQ(wad::readDirectory(in, in.size, archive, directory), wad::DirectoryStatus::Ok) << directory.problem;
+    EXPECT_EQ(directory.entries.size(), again.files.size());
+    for (const datagen::OutputFile& f : again.files) {
+        uint32_t size = 0;
+        std::unique_ptr<FileStream> entry = files->open(f.path, &size);
+        std::vector<uint8_t> bytes(size);
+        ASSERT_TRUE(entry && (size == 0 || entry->read(bytes.data(), size) == int32_t(size))) << f.path;
+        EXPECT_TRUE(bytes == f.bytes) << f.path << " differs from what the tool makes";
+    }
+}
+
+// The program's own texts of the language: with the built archives mounted, each
+// font as the loader makes it has a glyph for every character of every text.
+TEST_P(CodePageArchiveTest, EveryTextOfTheLanguageHasItsGlyphsInTheBuiltFonts) {
+    const PageCase& page = GetParam();
+    const std::string archive = kDataDir + "/TQZ.dat";
+    ASSERT_TRUE(std::filesystem::exists(archive)) << archive << " was not built";
+    files->useWad(archive);
+    files->useWad(datagen::codePageArchiveName(archive, page.codePage));
+    Manifest latin;
+    datagen::addFontTextures(latin);
+    const Language language;
+    for (const FontCase& c : kFonts) {
+        FontQuad& f = latinFont(c, latin);
+        addCodePage(c, page.codePage);
+        int missing = 0;
+        for (int key = 0; key < Language::STRING_MAX; ++key) {
+            const std::string text = language.text(page.row, key);
+            for (int i = 0; i < int(text.size()); ++i) {
+                const uint16_t code = FontQuad::nextChar(text, i);
+                if (code == ' ' || code == 0x1E || (code < FontQuad::NUMSYMBOLS && f.symbolData[code].pQuad)) continue;
+                if (++missing <= 5) ADD_FAILURE() << c.label << ": no glyph for code " << code << " of text " << key;
+            }
+        }
+        EXPECT_EQ(missing, 0) << c.label;
+    }
+}
+
+// A text of the language drawn with each font: the Latin font keeps its line height,
+// every character of the text has a glyph of that height with ink, and only the
+// outlined font rings its glyphs in dark.
+TEST_P(CodePageArchiveTest, ATextOfTheLanguageHasItsGlyphs) {
+    const PageCase& page = GetParam();
+    const CodedText text(page.text, page.row);
+    Manifest latin, codePageFonts;
+    datagen::addFontTextures(latin);
+    datagen::addCodePageFontTextures(codePageFonts, page.codePage, text.glyphs);
+    std::vector<WadFile> archive = drawn(latin);
+    for (WadFile& f : drawn(codePageFonts)) archive.push_back(std::move(f));
+    mount(archive);
+
+    for (const FontCase& c : kFonts) {
+        FontQuad& f = latinFont(c, latin);
+        const int lineHeight = f.lineHeight;
+        EXPECT_EQ(addCodePage(c, page.codePage), 1) << c.label;
+        EXPECT_EQ(f.nextSymbolToLoad, 256 + text.glyphs.size()) << c.label;
+        EXPECT_EQ(f.lineHeight, lineHeight) << c.label;
+        int glyphCodes = 0;
+        for (int i = 0; i < int(text.bytes.size()); ++i) {
+            const uint16_t code = FontQuad::nextChar(text.bytes, i);
+            if (code == ' ') continue;
+            const Quad* q = code < FontQuad::NUMSYMBOLS ? f.symbolData[code].pQuad : nullptr;
+            ASSERT_NE(q, nullptr) << c.label << " code " << code;
+            if (code < 256) continue;
+            ++glyphCodes;
+            EXPECT_EQ(int(q->height), lineHeight) << c.label << " code " << code;
+            EXPECT_GE(strongestAlpha(q), 192) << c.label << " code " << code;
+            EXPECT_EQ(darkPixels(q) > 0, c.outline) << c.label << " code " << code;
+        }
+        EXPECT_EQ(size_t(glyphCodes), std::string(page.codePage) == "Japanese" ? 7u : 5u) << c.label;
+    }
+}
+
+// The first `count` ideographs from U+4E00 that the Japanese faces have.
+std::vector<uint32_t> japaneseIdeographs(size_t count) {
+    std::vector<uint32_t> candidates;
+    for (uint32_t cp = 0x4E00; cp < 0x4E00 + 2 * count; ++cp) candidates.push_back(cp);
+    std::set<uint32_t> missing;
+    for (const std::string& problem : datagen::checkCodePage("Japanese", candidates))
+        missing.insert(uint32_t(std::stoul(problem.substr(problem.rfind("U+") + 2), nullptr, 16)));
+    std::vector<uint32_t> glyphs;
+    for (uint32_t cp : candidates)
+        if (!missing.count(cp) && glyphs.size() < count) glyphs.push_back(cp);
+    return glyphs;
+}
+
+// A full code page: the glyphs spread over several textures of at most 512 × 512
+// (the largest side of the Latin font textures), one skin per glyph across them.
+TEST(CodePageFontFilesTest, AFullCodePageIsSplitIntoNumberedTextures) {
+    const std::vector<uint32_t> glyphs = japaneseIdeographs(768);
+    ASSERT_EQ(glyphs.size(), 768u);
+    ASSERT_TRUE(datagen::checkCodePage("Japanese", glyphs).empty());
+    Manifest m;
+    datagen::addCodePageFontTextures(m, "Japanese", glyphs);
+    EXPECT_TRUE(datagen::checkManifest(m).empty());
+    for (const FontCase& c : kFonts) {
+        size_t frames = 0;
+        int textures = 0;
+        for (const TextureSpec* t; (t = m.findTexture(c.name(textures + 1)));) {
+            ++textures;
+            EXPECT_EQ(t->path, c.file("Japanese", textures));
+            EXPECT_LE(t->width, 512);
+            EXPECT_LE(t->height, 512);
+            frames += t->frames.size();
+        }
+        EXPECT_EQ(frames, 768u) << c.label;
+        EXPECT_GE(textures, std::string(c.label) == "Large" ? 4 : 1) << c.label;
+    }
+}
+
+TEST(CodePageFontFilesTest, GlyphLists) {
+    struct Case {
+        std::string content;
+        std::vector<uint32_t> glyphs; // empty with an error
+        const char* error;
+    } cases[] = {
+        {"", {}, nullptr},
+        {"\xE6\x97\xA5\n\xC3\xA9\n\xF0\x9F\x98\x80\n", {0x65E5, 0xE9, 0x1F600}, nullptr},
+        {"\xE6\x97\xA5", {0x65E5}, nullptr},
+        {"\xE6\x97\xA5\nA\n", {}, "line 2: an ASCII character needs no glyph"},
+        {"\xE6\x97\xA5\xE6\x97\xA5\n", {}, "line 1: not one UTF-8 character"},
+        {"\xE6\x97\n", {}, "line 1: not one UTF-8 character"},
+        {"\xE6\x97\xA5\n\n", {}, "line 2: not one UTF-8 character"},
+        {"\xE6\x97\xA5\n\xE6\x97\xA5\n", {}, "line 2: U+65E5 is listed twice"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> glyphs{1, 2};
+        std::string why;
+        EXPECT_EQ(datagen::parseGlyphList(c.content, glyphs, &why), c.error == nullptr) << c.content;
+        EXPECT_EQ(glyphs, c.glyphs) << c.content;
+        if (c.error) {
+            EXPECT_EQ(why, c.error);
+        }
+    }
+    std::string full;
+    for (uint32_t cp = 0x4E00; cp < 0x4E00 + 769; ++cp)
+        full += {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F)), '\n'};
+    std::string why;
+    std::vector<uint32_t> glyphs;
+    EXPECT_FALSE(datagen::parseGlyphList(full, glyphs, &why));
+    EXPECT_EQ(why, "line 769: more than 768 glyphs");
+}
+
+TEST(CodePageFontFilesTest, CharactersThatNoFaceHasStopTheCodePage) {
+    // é and ™ are not in every CJK face: the Latin faces draw them.
+    EXPECT_TRUE(datagen::checkCodePage("Japanese", {0x65E5, 0xE9, 0x2122}).empty());
+    EXPECT_TRUE(datagen::checkCodePage("Korean", {0xD55C, 0xE9, 0x2122}).empty());
+    const std::vector<std::string> problems = datagen::checkCodePage("Korean", {0xD55C, 0x10FFFD});
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems[0].find("has a glyph for U+10FFFD"), std::string::npos) << problems[0];
+    EXPECT_EQ(datagen::checkCodePage("Thai", {0x0E01}), std::vector<std::string>{"code page 'Thai' has no font faces"});
+}
+
+} // namespace
