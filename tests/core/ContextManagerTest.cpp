@@ -12,8 +12,10 @@
 #include "engine/core/PointerEvent.h"
 #include "engine/media/QelGraphics.h"
 #include "game/menus/ContextMessageBox.h"
+#include "game/menus/MenuButton.h"
 #include "game/objects/MousePointer.h"
 #include "game/objects/ScreenFader.h"
+#include "support/InterfaceResources.h"
 #include "support/ScreenStackFixture.h"
 
 namespace {
@@ -48,15 +50,17 @@ public:
     std::vector<int> codes;
 };
 
-class ContextManagerTest : public test::ScreenStackFixture {
+class ContextManagerTest : public test::ScreenStackFixture, public test::InterfaceResources {
 protected:
     void SetUp() override {
         ScreenStackFixture::SetUp();
+        installInterface(qel, settings); // for the confirmation box
         stack = new ContextManager;
     }
     void TearDown() override {
         settings.contextManager = nullptr; // the stack is the test's
         delete stack;
+        removeInterface(settings);
         ScreenStackFixture::TearDown();
     }
     // One ticking frame of the stack and the dispatcher, as the frame loop runs them.
@@ -215,11 +219,10 @@ TEST_P(Confirmation, YesClosesTheBoxAndTheScreenNoOnlyTheBox) {
     EXPECT_EQ(log, (Log{"A enter 1", "A exit 0"}));
     EXPECT_EQ(stack->confirmAnswer, -1);
 
-    const MessageBoxButton* button = yes ? box->button1 : box->button2;
+    const MenuButton* button = yes ? box->button1 : box->button2;
     ASSERT_NE(button, nullptr);
     // The box's plane has its origin at the centre of the field.
-    movePointerTo((button->area.x0 + button->area.x1) / 2 + 400,
-                  (button->area.y0 + button->area.y1) / 2 + 300);
+    movePointerTo(button->position.x + 400, button->position.y + 300);
     tick();
     plat::null::setMouseButton(0, true);
     tick();

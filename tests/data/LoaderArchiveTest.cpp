@@ -15,6 +15,7 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/media/FontQuad.h"
 #include "engine/media/QelAudio.h"
+#include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
 #include "engine/media/Skin.h"
 #include "engine/media/Sound.h"
@@ -22,6 +23,7 @@
 #include "game/app/Global.h"
 #include "game/app/Loader.h"
 #include "game/menus/FrontEndStandIns.h"
+#include "game/menus/GUItheme.h"
 #include "game/menus/ProgressBar.h"
 #include "game/objects/MousePointer.h"
 #include "language/Language.h"
@@ -58,6 +60,13 @@ protected:
         plat::null::advancePerformanceCounter(15625000);
         qel->input->update();
         game->contextManager->tickFrame(0, 0);
+    }
+    // A frame that is also drawn, as the frame loop draws it.
+    void renderedFrame() {
+        frame();
+        qel->graphics->dxDevice->BeginScene();
+        game->contextManager->renderFrame();
+        qel->graphics->dxDevice->EndScene();
     }
     QelBase* find(const std::string& name) const { return qel->resourceManager->find(name, false); }
     Texture* texture(const std::string& name) const {
@@ -241,10 +250,12 @@ TEST_F(LoaderArchiveTest, TheSecondHalfStacksTheFrontEndOverTheMainMenu) {
     EXPECT_NE(dynamic_cast<ContextAutoConfigure*>(stack[4]), nullptr);
     EXPECT_NE(logText().find("Global::initPostLoader(): Global initialization complete at t="), std::string::npos);
 
-    // The auto-configuration ends at once, the splash after 3.5 s; then the intro.
-    frame();
-    frame();
+    // The auto-configuration measures the archive's test picture within a few drawn
+    // frames, the splash ends after 3.5 s; then the intro.
+    for (int i = 0; i < 8 && game->contextManager->lastChild == stack[4]; ++i) renderedFrame();
     EXPECT_EQ(game->contextManager->lastChild, stack[3]);
+    EXPECT_NE(logText().find("ContextAutoConfigure::onExit(): Best intensity is"), std::string::npos);
+    EXPECT_EQ(logText().find("WARNING: could not"), std::string::npos);
     for (int i = 0; i < 64 * 4 && game->contextManager->lastChild == stack[3]; ++i) frame();
     EXPECT_EQ(game->contextManager->lastChild, intro);
 }

@@ -48,6 +48,8 @@ float decodeFloat16(uint16_t pattern) {
 
 } // namespace
 
+float quantizeFloat16(float f) { return decodeFloat16(encodeFloat16(f)); }
+
 Packet::Packet(uint32_t flags_, int32_t capacity_) : flags(flags_) {
     capacity = capacity_ < 0 ? DEFAULTCAPACITY : capacity_;
     if (capacity > 0) buffer = new uint8_t[capacity]();

@@ -165,3 +165,7 @@ private:
     const uint8_t* takeForRead(int32_t n);
     void clearBits();
 };
+
+// The value a 16-bit float field carries: what doFloat16 gives the reader. Senders
+// round arguments with it first when every host must compute with the same value.
+float quantizeFloat16(float f);

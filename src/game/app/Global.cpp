@@ -20,6 +20,8 @@
 #include "game/app/Loader.h"
 #include "game/app/ProfileManager.h"
 #include "game/menus/FrontEndStandIns.h"
+#include "game/session/ContextNetManager.h"
+#include "game/menus/GUItheme.h"
 #include "language/Language.h"
 #include "qelplat/bass.h"
 
@@ -196,8 +198,11 @@ int32_t Global::detail() const { return settings ? settings->detail : kDefaultDe
 
 GameGlobal::GameGlobal() = default;
 
-// No network session exists yet to delete here.
-GameGlobal::~GameGlobal() = default;
+GameGlobal::~GameGlobal() {
+    // Its destructor clears the slot itself.
+    delete netManager;
+    netManager = nullptr;
+}
 
 void GameGlobal::pushInitialContext() { contextManager->pushContext(new ContextMainGame); }
 

@@ -1,79 +1,37 @@
 #include "game/menus/ContextMessageBox.h"
 
 #include <algorithm>
-#include <utility>
 
+#include "engine/core/ContextManager.h"
 #include "engine/core/Qel.h"
-#include "engine/media/FontGDI.h"
 #include "engine/media/FontQuad.h"
 #include "engine/media/QelGraphics.h"
-#include "engine/media/QelInput.h"
-#include "engine/media/VertexColours.h"
+#include "engine/media/Sound.h"
 #include "game/app/Global.h"
+#include "game/menus/MenuButton.h"
+#include "game/menus/MenuPanel.h"
+#include "game/menus/TextLabel.h"
+#include "game/menus/TextLine.h"
+#include "game/objects/EffectSupport.h"
+#include "language/Language.h"
 
 namespace {
 
-constexpr UColor kPanelColour = 0xE0102030;
-constexpr UColor kFrameColour = 0xFF80C0FF;
-constexpr UColor kButtonColour = 0xFF203850;
-constexpr UColor kHoverColour = 0xFF406080;
-constexpr UColor kTextColour = 0xFFFFFFFF;
+constexpr UColor kWhite = 0xFFFFFFFF;
 
-// A text centred on (x, y) of the default camera's plane, in the game's medium font,
-// or in the engine's system font while the game's fonts are not loaded.
-void drawCentredText(float x, float y, const std::string& text) {
-    if (FontQuad* font = theGlobal ? theGlobal->fontMedium : nullptr) {
-        font->drawTextAt(x, y, 0.0f, kTextColour, FONT_ALIGN_CENTER | FONT_ALIGN_VCENTER, text);
-        return;
-    }
-    FontGDI* system = theQel->fontGDI;
-    if (!system || !system->dxFont)
-        return;
-    const QelGraphics& graphics = *theQel->graphics;
-    RECT size{0, 0, 0, 0};
-    system->dxFont->DrawTextA(text.c_str(), -1, &size, DT_CALCRECT | DT_SINGLELINE, kTextColour);
-    const float px =
-        (x + float(graphics.fovWidth) / 2) * float(graphics.screenWidth) / float(graphics.fovWidth);
-    const float py =
-        (float(graphics.fovHeight) / 2 - y) * float(graphics.screenHeight) / float(graphics.fovHeight);
-    system->drawText(int(px) - int(size.right - size.left) / 2, int(py) - int(size.bottom - size.top) / 2,
-                     "%s", text.c_str());
+int32_t fieldWidth() {
+    return theQel->graphics ? theQel->graphics->fovWidth : 800;
 }
 
-bool contains(const Rect& r, const D3DXVECTOR3& p) {
-    return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1;
+TextLabel* plainLabel(const D3DXVECTOR3& at, const std::string& text, FontQuad* font, UColor colour) {
+    auto* label = new TextLabel(at.x, at.y, at.z, text, font, colour);
+    label->bDropShadow = false;
+    return label;
 }
 
 } // namespace
 
-MessageBoxButton::MessageBoxButton(const Rect& area, std::string caption)
-    : area(area), caption(std::move(caption)) {}
-
-MessageBoxButton::~MessageBoxButton() = default;
-
-void MessageBoxButton::tick(double /*time*/, double /*dt*/) {
-    const Context* context = theQel->currentContext;
-    bHovered = context && contains(area, context->pointerPosition);
-    if (bHovered && theQel->input->isMouseButtonPressed())
-        bClicked = true;
-}
-
-void MessageBoxButton::render() {
-    useVertexColours();
-    area.fill(bHovered ? kHoverColour : kButtonColour);
-    area.outline(kFrameColour);
-    drawCentredText((area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2, caption);
-}
-
-bool MessageBoxButton::isUnderPointer() {
-    return bHovered;
-}
-
-bool MessageBoxButton::consumeClick() {
-    return std::exchange(bClicked, false);
-}
-
-ContextMessageBox::ContextMessageBox() {
+ContextMessageBox::ContextMessageBox() : caption1(theQel->language->text(TEXT_OK)) {
     bDeleteWhenDone = true;
 }
 
@@ -82,26 +40,69 @@ ContextMessageBox::~ContextMessageBox() = default;
 void ContextMessageBox::setup() {
     if (answer)
         *answer = -1;
-    const int buttons = int(!caption1.empty()) + int(!caption2.empty());
-    // Room for two buttons side by side with a margin.
-    const float width = 2 * 85.0f + kButtonWidth + 60.0f;
-    const float height = buttons > 0 ? 150.0f : 80.0f;
-    panel = Rect{position.x - width / 2, position.y - height / 2, position.x + width / 2,
-                 position.y + height / 2};
 
-    // Two buttons stand either side of the centre, one alone in the middle.
-    const float buttonY = panel.y0 + 25.0f;
-    auto makeButton = [&](float centreX, const std::string& caption) {
-        const Rect area{centreX - kButtonWidth / 2, buttonY, centreX + kButtonWidth / 2,
-                        buttonY + kButtonHeight};
-        auto* button = new MessageBoxButton(area, caption);
+    FontQuad* medium = theGlobal->fontMedium;
+    FontQuad* large = theGlobal->fontLarge;
+    const TextLine block(text, medium, int32_t(float(fieldWidth()) * 0.75f));
+
+    int32_t h = 0;
+    int32_t w = 192;
+    const auto spacing = int32_t(float(medium->lineHeight) * 1.25f);
+    if (!title.empty()) {
+        w = std::max(w, large->measureText(title).width);
+        h = large->lineHeight + spacing;
+    }
+    w = std::max(w, block.width);
+    h += int32_t(block.count()) * spacing;
+    const int buttons = int(!caption1.empty()) + int(!caption2.empty());
+    if (buttons > 0) {
+        h += spacing + 50;
+        w = std::max(w, 330);
+    }
+    if (buttons <= 1)
+        bAnyKeyCloses = true;
+    w = std::max(w, h);
+
+    append(new MenuPanel(position.x, position.y, position.z, std::string(), float(w + 100), float(h + 100),
+                         true));
+
+    int32_t y = h / 2;
+    if (!title.empty()) {
+        append(plainLabel(position + D3DXVECTOR3(0, float(y), 0), title, large, kWhite));
+        y -= large->lineHeight + spacing;
+    }
+    for (const TextLine* line = block.firstLine(); line; line = TextLine::nextLine(line)) {
+        int32_t x = -(line->width / 2);
+        for (const TextLineElement* run = line->firstRun(); run; run = TextLine::nextRun(run)) {
+            const UColor colour = run->color == TextLineElement::kUnsetColor ? kWhite : run->color;
+            TextLabel* label =
+                plainLabel(position + D3DXVECTOR3(float(x), float(y), 0), run->text, medium, colour);
+            label->alignFlags = 3; // starting at x
+            append(label);
+            x += run->width;
+        }
+        y -= spacing;
+    }
+
+    if (buttons == 0)
+        return;
+    y -= spacing;
+    auto makeButton = [&](float x, const std::string& caption) {
+        auto* button =
+            new MenuButton(position.x + x, position.y + float(y - 25), position.z, caption, std::string());
+        button->setWidth(kButtonWidth);
         append(button);
         return button;
     };
     if (!caption1.empty())
-        button1 = makeButton(position.x + (buttons == 2 ? -85.0f : 0.0f), caption1);
+        button1 = makeButton(buttons == 2 ? -85.0f : 0.0f, caption1);
     if (!caption2.empty())
-        button2 = makeButton(position.x + (buttons == 2 ? 85.0f : 0.0f), caption2);
+        button2 = makeButton(85.0f, caption2);
+}
+
+void ContextMessageBox::onEnter(bool first) {
+    if (first)
+        findSound("pop")->play();
 }
 
 void ContextMessageBox::tickContents(double time, double dt) {
@@ -110,7 +111,8 @@ void ContextMessageBox::tickContents(double time, double dt) {
         if (answer)
             *answer = 0;
         bDone = true;
-    } else if (button2 && button2->consumeClick()) {
+    }
+    if (button2 && button2->consumeClick()) {
         if (answer)
             *answer = 1;
         bDone = true;
@@ -121,9 +123,15 @@ void ContextMessageBox::renderContents() {
     // The box stands over the screen that opened it.
     if (parent && prev)
         static_cast<Context*>(prev)->renderFrame();
-    useVertexColours();
-    panel.fill(kPanelColour);
-    panel.outline(kFrameColour);
-    drawCentredText(position.x, panel.y1 - 40.0f, text);
     Context::renderContents();
+}
+
+void ContextMessageBox::forgetAnswer(const int32_t* variable) {
+    ContextManager* stack = theGlobal ? theGlobal->contextManager : nullptr;
+    if (!stack || !variable)
+        return;
+    for (BasicLink* screen = stack->firstChild; screen; screen = screen->next)
+        if (auto* box = dynamic_cast<ContextMessageBox*>(static_cast<Context*>(screen));
+            box && box->answer == variable)
+            box->answer = nullptr;
 }

@@ -1,61 +1,46 @@
-// The modal question box: a panel over the screen below it with a text and one or
-// two buttons. A click on the first button writes 0 into the caller's answer
-// variable, on the second 1, and either closes the box; the screen stack deletes
-// it once it has left.
+// The modal box: a framed panel over the screen below it with an optional title, a
+// word-wrapped text and one or two buttons. Setup writes -1 into the caller's answer
+// variable; the first button writes 0 and the second 1, and either closes the box.
+// Escape (and, with at most one button, a fire key or a click) closes it without an
+// answer. The screen stack deletes it once it has left.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "engine/core/Context.h"
-#include "engine/core/Rect.h"
 
-// A button of the box: a framed area of the box's plane with a caption, activated
-// by a mouse button pressed while the pointer is over it.
-class MessageBoxButton : public QelBase {
-public:
-    MessageBoxButton(const Rect& area, std::string caption);
-    ~MessageBoxButton() override;
-
-    // Hover from the pointer of the context being ticked; a press while hovered
-    // is a click.
-    void tick(double time, double dt) override;
-    void render() override;
-    bool isUnderPointer() override;
-
-    // Whether it was clicked since the last call.
-    bool consumeClick();
-
-    Rect area;
-    std::string caption;
-    bool bHovered = false;
-    bool bClicked = false;
-};
+class MenuButton;
 
 class ContextMessageBox : public Context {
 public:
-    // Deleted by the screen stack when done.
+    // Deleted by the screen stack when done; the first caption is the language's OK.
     ContextMessageBox();
     ~ContextMessageBox() override;
 
-    // Writes -1 into the answer variable and lays the panel and the buttons out for
-    // the text and the captions set before.
+    // Writes -1 into the answer variable and builds the panel, the title, the text's
+    // runs and the buttons for the texts set before.
     void setup();
 
-    // The buttons tick; a clicked one answers and closes the box.
+    // The "pop" sound the first time the box is the top screen.
+    void onEnter(bool first) override;
+    // The children; then a clicked button answers and closes the box.
     void tickContents(double time, double dt) override;
-    // The screen below first, then the panel, the text and the buttons.
+    // The screen below first, then the panel, the texts and the buttons.
     void renderContents() override;
 
-    D3DXVECTOR3 position{0, 0, 0}; // the centre of the box
-    std::string text;
-    std::string caption1;                // empty: no first button
-    std::string caption2;                // empty: no second button
-    int32_t* answer = nullptr;           // the caller's; none: only bDone is set
-    MessageBoxButton* button1 = nullptr; // children, made by setup
-    MessageBoxButton* button2 = nullptr;
-    Rect panel;
+    // Every box on the screen stack that would answer into `variable` answers
+    // nowhere from now on; the owner of the variable calls it as it goes.
+    static void forgetAnswer(const int32_t* variable);
 
-    static constexpr float kButtonWidth = 160.0f;
-    static constexpr float kButtonHeight = 40.0f;
+    D3DXVECTOR3 position{0, 0, 0}; // the centre of the box
+    std::string title;             // in the large font; empty: none
+    std::string text;              // wrapped; "|" breaks the line
+    std::string caption1;          // empty: no first button
+    std::string caption2;          // empty: no second button
+    int32_t* answer = nullptr;     // the caller's; none: only the box closes
+    MenuButton* button1 = nullptr; // children, made by setup
+    MenuButton* button2 = nullptr;
+
+    static constexpr int32_t kButtonWidth = 160;
 };

@@ -23,59 +23,7 @@ Renderable* addSprite(Context& screen, const char* frame, float x, float y) {
     return sprite;
 }
 
-// The game logo's layers, drawn over one another.
-void addLogo(Context& screen, float y) {
-    for (const char* layer : {"logo:0", "logo:1", "logo:2", "logo:3"}) addSprite(screen, layer, 0, y);
-}
-
 } // namespace
-
-ContextMenu::ContextMenu() = default;
-ContextMenu::~ContextMenu() = default;
-
-ContextBackdrop::ContextBackdrop() {
-    backgroundColour = 0xFF000000;
-}
-ContextBackdrop::~ContextBackdrop() = default;
-
-ContextMainGame::ContextMainGame() {
-    bDeleteWhenDone = true;
-    addLogo(*this, 120);
-}
-ContextMainGame::~ContextMainGame() = default;
-
-ContextIntro::ContextIntro() {
-    addLogo(*this, 0);
-}
-ContextIntro::~ContextIntro() = default;
-
-void ContextIntro::tickContents(double time, double dt) {
-    if (clock > kLength)
-        bDone = true;
-    Context::tickContents(time, dt);
-}
-
-ContextSplash::ContextSplash() {
-    deadline = 3.5;
-    bDeleteWhenDone = true;
-    bAnyKeyCloses = true;
-    bPointerVisible = false;
-    backgroundColour = 0xFF000000;
-    addSprite(*this, "morvasse:0", -150, 0);
-    addSprite(*this, "channelLogo:0", 150, 0);
-}
-ContextSplash::~ContextSplash() = default;
-
-ContextAutoConfigure::ContextAutoConfigure() {
-    bDeleteWhenDone = true;
-    bPointerVisible = false;
-    backgroundColour = 0xFF000000;
-}
-ContextAutoConfigure::~ContextAutoConfigure() = default;
-
-void ContextAutoConfigure::tickContents(double /*time*/, double /*dt*/) {
-    bDone = true;
-}
 
 ContextLanguageSelect::ContextLanguageSelect() {
     bDeleteWhenDone = true;
@@ -104,7 +52,20 @@ void ContextLanguageSelect::tickContents(double time, double dt) {
     }
 }
 
-GUIthemeStandard::GUIthemeStandard(int32_t a, int32_t b, int32_t c, int32_t left, int32_t top, int32_t right,
-                                   int32_t bottom, FontQuad* font)
-    : values{a, b, c}, margins{left, top, right, bottom}, font(font) {}
-GUIthemeStandard::~GUIthemeStandard() = default;
+ContextOptions::ContextOptions() {
+    bDeleteWhenDone = true;
+}
+ContextOptions::~ContextOptions() = default;
+
+ContextAbout::ContextAbout() {
+    bDeleteWhenDone = true;
+}
+ContextAbout::~ContextAbout() = default;
+
+ContextNetworkConfig::ContextNetworkConfig() {
+    bDeleteWhenDone = true;
+}
+ContextNetworkConfig::~ContextNetworkConfig() = default;
+
+ProfileGreeter::ProfileGreeter() = default;
+ProfileGreeter::~ProfileGreeter() = default;

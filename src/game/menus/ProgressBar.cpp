@@ -5,17 +5,7 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/media/Quad.h"
 #include "engine/media/Texture.h"
-
-namespace {
-
-Quad* frameQuad(Texture* texture, int frame) {
-    QEL_ASSERT(texture && frame >= 0 && size_t(frame) < texture->skins.size());
-    Skin* skin = texture->skins[size_t(frame)];
-    QEL_ASSERT(skin->getClass()->isA(Quad::staticClass()));
-    return static_cast<Quad*>(skin);
-}
-
-} // namespace
+#include "game/menus/WidgetResources.h"
 
 ProgressBar::ProgressBar(Texture* texture, int backgroundFrame, int barFrame)
     : texture(texture), barFrame(barFrame) {
@@ -23,7 +13,7 @@ ProgressBar::ProgressBar(Texture* texture, int backgroundFrame, int barFrame)
         QEL_ASSERT(texture && size_t(backgroundFrame) < texture->skins.size());
         pSkin = texture->skins[size_t(backgroundFrame)];
     }
-    const Quad* full = frameQuad(texture, barFrame);
+    const Quad* full = textureFrame(texture, barFrame);
     barQuad = new Quad;
     barQuad->pTexture = texture;
     barQuad->uLeft = full->uLeft;
@@ -48,7 +38,7 @@ void ProgressBar::setProgress(float fraction) {
         f = 0;
     if (f > 1)
         f = 1;
-    const Quad* full = frameQuad(texture, barFrame);
+    const Quad* full = textureFrame(texture, barFrame);
     barQuad->uLeft = full->uLeft;
     barQuad->vTop = full->vTop;
     barQuad->uRight = full->uLeft + (full->uRight - full->uLeft) * f;

@@ -4,24 +4,13 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
 #include "engine/media/QelInput.h"
+#include "engine/media/Quad.h"
 #include "engine/media/Texture.h"
+#include "game/objects/EffectSupport.h"
 
-namespace {
-
-Texture* pointerTexture() {
-    QelBase* resource = theQel->resourceManager->find("mousePointer");
-    QEL_ASSERT(resource->getClass()->isA(Texture::staticClass()));
-    Texture* texture = static_cast<Texture*>(resource);
-    QEL_ASSERT(!texture->skins.empty());
-    return texture;
-}
-
-} // namespace
-
-MousePointer::MousePointer() : frames(pointerTexture()) {
-    setSkin(frames->skins[0]);
+MousePointer::MousePointer() : frames(findTexture("mousePointer")) {
+    setSkin(textureFrame(frames, 0));
 }
 
 MousePointer::~MousePointer() = default;
@@ -38,5 +27,5 @@ void MousePointer::tick(double /*time*/, double dt) {
     pressLevel = std::clamp(pressLevel + (pressed ? step : -step), 0.0f, 1.0f);
 
     const int last = int(frames->skins.size()) - 1;
-    setSkin(frames->skins[size_t(pressLevel * float(last))]);
+    setSkin(textureFrame(frames, int32_t(pressLevel * float(last))));
 }

@@ -8,7 +8,7 @@
 #include "engine/media/QelGraphics.h"
 #include "engine/media/VertexBuffer.h"
 #include "engine/media/VertexColours.h"
-#include "game/app/Global.h"
+#include "game/objects/EffectSupport.h"
 
 namespace {
 
@@ -82,8 +82,7 @@ void ScreenFader::render() {
 
     // Soft edges only where they look right: at high detail, on a device that blends
     // vertex alpha properly.
-    const int detail = theGlobal ? theGlobal->detail() : Global::kDefaultDetail;
-    const bool softEdges = detail > 0 && !graphics.bBrokenAlphaOp;
+    const bool softEdges = effectDetail() > 0 && !graphics.bBrokenAlphaOp;
     IDirect3DDevice8* device = graphics.dxDevice;
     // The same arm twice, opposite each other.
     for (const float roll : {kPi / 4.0f, 5.0f * kPi / 4.0f}) {

@@ -1,0 +1,4 @@
+#include "game/menus/ContextMenu.h"
+
+ContextMenu::ContextMenu() = default;
+ContextMenu::~ContextMenu() = default;

@@ -1,0 +1,37 @@
+// Small pieces the remote calls of the pickups, add-ons and super weapons share: a
+// call base that writes its typed target first, and the read of a type index that
+// refuses a value outside its table (the message is dropped, never fatal).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Packet.h"
+#include "engine/net/RPC.h"
+#include "game/players/SendCall.h"
+#include "qelplat/d3dx8.h"
+
+// A call that every host runs and no client may make, on a target of class T.
+template <class T>
+class TargetCall : public RPC {
+public:
+    TargetCall() : RPC(EXECONSERVER | EXECONCLIENT) {}
+    void serialize(Packet& packet) override { serializeTarget(packet, target); }
+
+    T* target = nullptr;
+};
+
+// The same, run on the clients only (angle corrections).
+template <class T>
+class ClientTargetCall : public RPC {
+public:
+    ClientTargetCall() : RPC(EXECONCLIENT) {}
+    void serialize(Packet& packet) override { serializeTarget(packet, target); }
+
+    T* target = nullptr;
+};
+
+// A type index; a value read outside [0, count) fails the packet.
+inline void doTypeIndex(Packet& packet, int32_t& type, int32_t count) {
+    packet.doInt(type);
+    if (!packet.bWriting && (type < 0 || type >= count)) packet.fail();
+}

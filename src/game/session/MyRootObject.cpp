@@ -1,0 +1,339 @@
+#include "game/session/MyRootObject.h"
+
+#include "engine/core/ContextManager.h"
+#include "engine/core/CRandom.h"
+#include "engine/core/Packet.h"
+#include "engine/core/Property.h"
+#include "engine/core/Qel.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/media/Sound.h"
+#include "engine/net/NetRole.h"
+#include "engine/net/Node.h"
+#include "game/app/Global.h"
+#include "game/app/ProfileManager.h"
+#include "game/app/SavedGame.h"
+#include "game/menus/MessageViewer.h"
+#include "game/objects/ScreenFader.h"
+#include "game/players/PlayerInfo.h"
+#include "game/session/GameClient.h"
+#include "game/session/GameController.h"
+#include "game/session/GameControllerRpc.h"
+#include "game/session/SessionStandIns.h"
+#include "game/session/SessionText.h"
+#include "language/Language.h"
+
+QEL_IMPLEMENT_DYNAMIC(MyRootObject)
+QEL_IMPLEMENT_DYNAMIC_NAMED(MyRootObject::SetOverlayRpc, MyRootObject_SetOverlayRpc)
+QEL_IMPLEMENT_DYNAMIC_NAMED(MyRootObject::CloseOverlayRpc, MyRootObject_CloseOverlayRpc)
+QEL_IMPLEMENT_DYNAMIC_NAMED(MyRootObject::CloseRequestRpc, MyRootObject_CloseRequestRpc)
+QEL_IMPLEMENT_DYNAMIC_NAMED(MyRootObject::SystemMessageRpc, MyRootObject_SystemMessageRpc)
+
+namespace {
+
+// A saved game is taken only when both parts read back whole and in range.
+class SessionSavedGameContent : public SavedGameContent {
+public:
+    bool check(int type, Packet& packet) const override {
+        if (!GameController::checkProgress(type == ProfileData::SAVEDGAME_CHECKPOINT, packet)) return false;
+        return PlayerInfo::checkSavegame(type, packet) && !packet.isFailed();
+    }
+};
+
+// The screen fader opens again (clients).
+void openFader() {
+    if (theGlobal && theGlobal->contextManager && theGlobal->contextManager->screenFader)
+        theGlobal->contextManager->screenFader->target = 0;
+}
+
+PlayerInfo* asPlayer(BasicLink* link) { return static_cast<PlayerInfo*>(link); }
+
+} // namespace
+
+MyRootObject* currentRootObject() { return THEROLE ? dynamic_cast<MyRootObject*>(THEROLE->root) : nullptr; }
+
+MyRootObject::MyRootObject() = default;
+
+MyRootObject::~MyRootObject() {
+    // The root dies only with its role, whose registry is already gone: the overlay
+    // (not a child) goes as a plain object.
+    if (contextOverlay) {
+        contextOverlay->objectUID = -1;
+        delete contextOverlay;
+        contextOverlay = nullptr;
+    }
+    for (Packet*& p : savedGames) {
+        delete p;
+        p = nullptr;
+    }
+}
+
+void MyRootObject::start() {
+    playerInfoList = new QelBase;
+    THEROLE->registerObject(playerInfoList);
+    rpc_addChild(playerInfoList);
+
+    if (THEROLE->gameType == NetRole::GAME_LOCAL && theGlobal && theGlobal->profiles) {
+        const SessionSavedGameContent content;
+        ProfileData& profile = theGlobal->profiles->getCurrentProfile();
+        for (int type = 0; type < ProfileData::SAVEDGAME_TYPES; ++type) {
+            if (auto packet = profile.loadSavegamePacket(type, &content)) {
+                savedGames[type] = packet.release();
+                printGameLine("MyRootObject::start", format("Found savegame type %d. ", type));
+                break;
+            }
+        }
+    }
+
+    auto* controller = new GameController;
+    THEROLE->registerObject(controller);
+    gameController = controller;
+    controller->construct();
+    controller->rpc_netPostReplicate();
+    controller->rpc_netPostInitialState();
+    rpc_addChild(controller);
+}
+
+void MyRootObject::server_playerConnected(Node* node) {
+    auto* pi = new PlayerInfo;
+    THEROLE->registerObject(pi);
+    pi->construct(node->nodeUID, getAvailablePlayerID(), node->name);
+    pi->rpc_netPostReplicate();
+    pi->rpc_netPostInitialState();
+    playerInfoList->rpc_addChild(pi);
+    printGameLine("MyRootObject::server_playerConnected", format("Player '%s' joined.", node->name.c_str()));
+    addSystemMessage(formatLanguageText(TEXT_PLAYERJOINED, pi->_playerName), false);
+    // The set of players changed: every host restarts its shared generator alike.
+    netSeed(qelRandBits32());
+}
+
+void MyRootObject::server_playerDisconnected(Node* node) {
+    PlayerInfo* pi = findPlayerInfoByHostUID(node->nodeUID);
+    QEL_ASSERT(pi!=NULL);
+    printGameLine("MyRootObject::server_playerDisconnected", format("Player '%s' left.", pi->_playerName.c_str()));
+    addSystemMessage(formatLanguageText(TEXT_PLAYERLEFT, pi->_playerName), false);
+    pi->destroy();
+}
+
+void MyRootObject::tick(double time, double dt) {
+    if (!contextOverlay) {
+        QelBase::tick(time, dt);
+    } else {
+        // The players keep sending input; everything else stands still.
+        if (playerInfoList) playerInfoList->tick(time, dt);
+        NestedServerCallGuard clientOnly;
+        if (!clientOnly.bSkip) contextOverlay->tickFrame(time, dt);
+    }
+
+    NestedBroadcastGuard serverOnly;
+    if (serverOnly.bSkip || contextOverlay || !playerInfoList) return;
+    for (BasicLink* l = playerInfoList->firstChild; l; l = l->next) {
+        const int32_t key = asPlayer(l)->lastPressedKey;
+        if (key != KEY_ESCAPE && key != KEY_PAUSE) continue;
+        auto* pause = new ContextPause;
+        THEROLE->registerObject(pause);
+        setOverlay(pause);
+        break;
+    }
+}
+
+void MyRootObject::render() {
+    if (contextOverlay)
+        contextOverlay->renderFrame();
+    else
+        QelBase::render();
+}
+
+void MyRootObject::netReplicate(Packet& packet) {
+    QelBase::netReplicate(packet);
+    packet.doPointer(gameController);
+    packet.doPointer(playerInfoList);
+    packet.doPointer(contextOverlay);
+    int32_t next = THEROLE->nextObjectUID;
+    packet.doUInt(next);
+    // A joining client continues the server's numbering.
+    if (!packet.bWriting && !packet.isFailed() && next > 0) THEROLE->nextObjectUID = next;
+}
+
+void MyRootObject::addPropertiesTo(BasicLink* list) {
+    NetRootObject::addPropertiesTo(list);
+    addPropertyPointer(list, "gameController", gameController);
+    addPropertyPointer(list, "playerInfoList", playerInfoList);
+    addPropertyPointer(list, "contextOverlay", contextOverlay);
+}
+
+// ---------------------------------------------------------------------------
+// Players
+
+int32_t MyRootObject::countPlayers() const { return playerInfoList ? int32_t(playerInfoList->count()) : 0; }
+
+PlayerInfo* MyRootObject::findPlayerInfoByHostUID(uint32_t hostUID) const {
+    if (!playerInfoList) return nullptr;
+    for (BasicLink* l = playerInfoList->firstChild; l; l = l->next)
+        if (asPlayer(l)->_ownerHostUID == hostUID) return asPlayer(l);
+    return nullptr;
+}
+
+PlayerInfo* MyRootObject::findLocalPlayerInfo() const {
+    QEL_ASSERT(THEROLE->isClient());
+    return findPlayerInfoByHostUID(THEROLE->hostUID);
+}
+
+PlayerInfo* MyRootObject::findSoloPlayerInfo() const {
+    QEL_ASSERT(THEROLE->gameType==NetRole::GAME_LOCAL);
+    QEL_ASSERT(countPlayers()==1);
+    return asPlayer(playerInfoList->firstChild);
+}
+
+PlayerInfo* MyRootObject::findRandomPlayerInfo_local() const {
+    QEL_ASSERT(!(THEROLE->bExecutesOnServer && THEROLE->bExecutesOnClient));
+    const int32_t n = countPlayers();
+    if (n == 0) return nullptr;
+    int32_t k = qelRand() % n;
+    BasicLink* l = playerInfoList->firstChild;
+    while (k-- > 0) l = l->next;
+    return asPlayer(l);
+}
+
+int32_t MyRootObject::getAvailablePlayerID() const {
+    for (int32_t id = 0; id < MAXPLAYERS; ++id) {
+        bool taken = false;
+        for (BasicLink* l = playerInfoList ? playerInfoList->firstChild : nullptr; l && !taken; l = l->next)
+            taken = asPlayer(l)->_playerID == id;
+        if (!taken) return id;
+    }
+    QEL_ERROR("No available player IDs!");
+}
+
+// ---------------------------------------------------------------------------
+// Overlay
+
+void MyRootObject::setOverlay(ContextOverlay* obj) {
+    SetOverlayRpc call;
+    call.obj = obj;
+    sendAndRun(call, this);
+}
+
+void MyRootObject::local_setOverlay(ContextOverlay* obj) {
+    {
+        NestedServerCallGuard clientOnly;
+        if (!clientOnly.bSkip) openFader();
+    }
+    // An overlay that is replaced goes too, on every host, instead of staying
+    // registered with nothing to close it.
+    if (contextOverlay && contextOverlay != obj) {
+        ContextOverlay* old = contextOverlay;
+        contextOverlay = nullptr;
+        old->destroy();
+    }
+    contextOverlay = obj;
+}
+
+void MyRootObject::closeOverlay(int32_t overlayUID) {
+    CloseRequestRpc call;
+    call.overlayUID = overlayUID;
+    sendAndRun(call, this);
+}
+
+void MyRootObject::local_closeRequest(int32_t overlayUID) {
+    if (!contextOverlay || contextOverlay->objectUID != overlayUID) return;
+    CloseOverlayRpc call;
+    sendAndRun(call, this);
+}
+
+void MyRootObject::local_closeOverlay() {
+    {
+        NestedServerCallGuard clientOnly;
+        if (!clientOnly.bSkip) {
+            openFader();
+            if (contextOverlay) contextOverlay->onExit(true);
+        }
+    }
+    if (contextOverlay) {
+        ContextOverlay* old = contextOverlay;
+        contextOverlay = nullptr;
+        old->destroy();
+    }
+    NestedBroadcastGuard serverOnly;
+    if (serverOnly.bSkip || !playerInfoList) return;
+    for (BasicLink* l = playerInfoList->firstChild; l; l = l->next) asPlayer(l)->bClearInput = true;
+}
+
+// ---------------------------------------------------------------------------
+// System messages
+
+void MyRootObject::addSystemMessage(const std::string& message, bool bBeep) {
+    SystemMessageRpc call;
+    call.message = truncateUtf8(message, SystemMessageRpc::MAXMESSAGE);
+    call.bBeep = bBeep;
+    sendAndRun(call, this);
+}
+
+void MyRootObject::local_addSystemMessage(const std::string& message, bool bBeep) {
+    QEL_ASSERT(THEROLE->isClient());
+    if (auto* client = dynamic_cast<GameClient*>(THEROLE); client && client->messageList)
+        client->messageList->addMessage(message);
+    if (bBeep && theQel && theQel->resourceManager)
+        if (auto* beep = dynamic_cast<Sound*>(theQel->resourceManager->find("messageBeep", false))) beep->play();
+}
+
+std::unique_ptr<Packet> MyRootObject::copySavedGame(int type) const {
+    QEL_ASSERT(type >= 0 && type < 2);
+    const Packet* saved = savedGames[type];
+    if (!saved) return nullptr;
+    // A writing packet (the controller's latest save) is copied as written so far.
+    auto copy = std::make_unique<Packet>(Packet::FLAG_DEFAULT, Packet::DEFAULTCAPACITY);
+    const int32_t n = saved->bWriting ? saved->getLength() : saved->size;
+    copy->doBytes(saved->buffer, n);
+    copy->rewindToRead();
+    return copy;
+}
+
+void MyRootObject::setSavedGame(int type, Packet* packet) {
+    QEL_ASSERT(type >= 0 && type < 2);
+    if (savedGames[type] != packet) delete savedGames[type];
+    savedGames[type] = packet;
+}
+
+// ---------------------------------------------------------------------------
+// Remote calls
+
+void MyRootObject::SetOverlayRpc::serialize(Packet& packet) {
+    serializeTarget(packet, target);
+    packet.doPointer(obj);
+}
+
+void MyRootObject::SetOverlayRpc::addPropertiesTo(BasicLink* list) { addPropertyPointer(list, "obj", obj); }
+
+void MyRootObject::SetOverlayRpc::execute() { target->local_setOverlay(obj); }
+
+void MyRootObject::CloseOverlayRpc::serialize(Packet& packet) { serializeTarget(packet, target); }
+
+void MyRootObject::CloseOverlayRpc::execute() { target->local_closeOverlay(); }
+
+void MyRootObject::CloseRequestRpc::serialize(Packet& packet) {
+    serializeTarget(packet, target);
+    packet.doInt(overlayUID);
+}
+
+void MyRootObject::CloseRequestRpc::addPropertiesTo(BasicLink* list) {
+    addPropertyInt(list, "overlayUID", overlayUID);
+}
+
+void MyRootObject::CloseRequestRpc::execute() {
+    // A peer may ask only for a game it plays in.
+    if (Node* sender = THEROLE->currentSender(); sender && !target->findPlayerInfoByHostUID(sender->nodeUID)) return;
+    target->local_closeRequest(overlayUID);
+}
+
+void MyRootObject::SystemMessageRpc::serialize(Packet& packet) {
+    serializeTarget(packet, target);
+    packet.doUString(message, MAXMESSAGE);
+    packet.doBool(bBeep);
+}
+
+void MyRootObject::SystemMessageRpc::addPropertiesTo(BasicLink* list) {
+    list->append(new PropertyUString("message", 0, &message));
+    addPropertyBool(list, "bBeep", bBeep);
+}
+
+void MyRootObject::SystemMessageRpc::execute() { target->local_addSystemMessage(message, bBeep); }

@@ -1,0 +1,7 @@
+#include "game/session/SessionStandIns.h"
+
+#include "engine/core/Qel.h"
+#include "engine/media/QelInput.h"
+#include "engine/net/NetRole.h"
+#include "game/app/Global.h"
+#include "game/session/MyRootObject.h"

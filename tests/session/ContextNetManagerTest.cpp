@@ -1,0 +1,113 @@
+// The set-up screen of a local game on the screen stack: it makes both roles, goes
+// to its playing state once the local client is connected, and on the client's quit
+// reason stops, deletes the roles and leaves, with the high-score screen on top only
+// after a game over.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/ContextManager.h"
+#include "engine/core/Qel.h"
+#include "engine/media/QelInput.h"
+#include "engine/net/QelNetwork.h"
+#include "game/session/ContextNetManager.h"
+#include "game/session/SessionStandIns.h"
+#include "qelplat/backend.h"
+#include "qelplat/input_backend.h"
+#include "session/SessionFixture.h"
+#include "support/NullEngine.h"
+
+namespace {
+
+class ContextNetManagerTest : public ::testing::Test, public test::GameResources {
+protected:
+    static constexpr double kFrame = 1.0 / 64;
+
+    void SetUp() override {
+        plat::null::resetInput();
+        engine = std::make_unique<test::NullEngine>();
+        qel = engine->qel;
+        qel->language->setCurrentLanguage(0);
+        qel->network->bEmulateLocalhost = true;
+        qel->input->update();
+        qel->input->update();
+        global = installGame(qel);
+        global->contextManager = new ContextManager;
+    }
+    void TearDown() override {
+        removeGame(global);
+        engine.reset();
+        plat::null::resetInput();
+    }
+
+    void frame() {
+        qel->timer.prevClock = qel->timer.clock;
+        qel->timer.clock += kFrame;
+        plat::null::advancePerformanceCounter(int64_t(std::llround(kFrame * 1e9)));
+        qel->input->update();
+        global->contextManager->tickFrame(0, 0);
+    }
+    bool frameUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames && !done(); ++i) frame();
+        return done();
+    }
+    Context* top() const { return static_cast<Context*>(global->contextManager->lastChild); }
+
+    std::unique_ptr<test::NullEngine> engine;
+    Qel* qel = nullptr;
+    GameGlobal* global = nullptr;
+};
+
+TEST_F(ContextNetManagerTest, TheClientsQuitReasonStopsTheGameAndOnlyAGameOverShowsTheHighScores) {
+    for (int32_t reason : {NetRole::QUIT_USERQUIT, NetRole::QUIT_DISCONNECTED, NetRole::QUIT_GAMEOVER,
+                           NetRole::QUIT_EMERGENCY}) {
+        SCOPED_TRACE(reason);
+        auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
+        EXPECT_EQ(global->netManager, screen);
+        EXPECT_EQ(global->profiles->latestHighScorePlace, -1);
+        global->contextManager->pushContext(screen);
+        EXPECT_EQ(screen->stateBase.state, ContextNetManager::STATE_WAITCONNECT);
+        EXPECT_FALSE(screen->bEscapeCloses);
+        ASSERT_NE(screen->server, nullptr);
+        ASSERT_NE(screen->client, nullptr);
+        EXPECT_EQ(screen->server->root->objectUID, 1);
+
+        ASSERT_TRUE(frameUntil([&] { return screen->stateBase.state == ContextNetManager::STATE_PLAYING; }, 300));
+        ASSERT_TRUE(frameUntil([&] {
+            auto* root = dynamic_cast<MyRootObject*>(screen->client->root);
+            return root && root->countPlayers() == 1;
+        }, 300));
+        frame(); // the pointer rule is applied at the start of each tick
+        EXPECT_FALSE(screen->bPointerVisible);
+
+        screen->client->quitReason = reason;
+        frame();
+        EXPECT_EQ(screen->stateBase.state, ContextNetManager::STATE_STOPPED);
+        EXPECT_TRUE(screen->bDone);
+        EXPECT_EQ(screen->server, nullptr);
+        EXPECT_EQ(screen->client, nullptr);
+        EXPECT_EQ(dynamic_cast<ContextHighScores*>(top()) != nullptr, reason == NetRole::QUIT_GAMEOVER);
+
+        // Once the high scores (if any) are closed, the stack takes the done screen off
+        // and deletes it, which empties the slot.
+        if (auto* scores = dynamic_cast<ContextHighScores*>(top())) {
+            frame();
+            EXPECT_EQ(top(), scores);
+            scores->bDone = true;
+        }
+        frame();
+        frame();
+        EXPECT_EQ(global->netManager, nullptr);
+        EXPECT_EQ(global->contextManager->firstChild, nullptr);
+    }
+}
+
+TEST_F(ContextNetManagerTest, TheGameObjectDeletesARunningSessionWithItsRoles) {
+    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
+    global->contextManager->pushContext(screen);
+    ASSERT_TRUE(frameUntil([&] { return screen->stateBase.state == ContextNetManager::STATE_PLAYING; }, 300));
+    removeGame(global); // deletes the session first, then the stack
+    EXPECT_EQ(global, nullptr);
+}
+
+} // namespace
