@@ -3,14 +3,14 @@
 // detail setting's strip and spray.
 #include <functional>
 
-#include "enemies/BossesFixture.h"
+#include "enemies/UfoYolkFixture.h"
 #include "game/objects/ParticleBurst.h"
 #include "game/objects/StripSkin.h"
 
 namespace test {
 namespace {
 
-class BossTentacleTest : public BossBench {
+class BossTentacleTest : public UfoYolkBench {
 public:
     // A gun of kind T on its own at the centre, resting along +x.
     template <class T>

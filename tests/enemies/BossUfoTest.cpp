@@ -1,7 +1,7 @@
 // The UFO bosses: their build by variant, the damage they take by difficulty and
 // players, the repositioning move, the attack cycle's volleys on schedule, the aim of
 // their guns, and a death that clears the enemy shots and drops the loot.
-#include "enemies/BossesFixture.h"
+#include "enemies/UfoYolkFixture.h"
 #include "game/players/CollectibleCoin.h"
 #include "game/players/CollectiblePowerUp.h"
 
@@ -17,7 +17,7 @@ struct ArmSpec {
     bool bLong;
 };
 
-class BossUfoTest : public BossBench {
+class BossUfoTest : public UfoYolkBench {
 public:
     template <class T>
     T* ufo() {

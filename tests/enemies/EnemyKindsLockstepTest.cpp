@@ -2,6 +2,9 @@
 // ray-gun in a real game of a server and a client role: made by the server, flying,
 // zapping, firing and laying paths, then shot down, with both roles' trees,
 // generators and enemy states in step after every network tick.
+#include <set>
+#include <string>
+
 #include "enemies/OtherEnemiesFixture.h"
 #include "game/enemies/Asteroid.h"
 #include "game/enemies/Bugle.h"
@@ -11,6 +14,7 @@
 #include "game/enemies/Present.h"
 #include "game/enemies/Rocket.h"
 #include "game/enemies/YolkRaygun.h"
+#include "game/menus/ContextOverlay.h"
 #include "players/PlayersFixture.h"
 
 namespace test {
@@ -62,7 +66,16 @@ protected:
 };
 
 TEST_F(EnemyKindsLockstepTest, FlyShootAndDieInStepOnBothRoles) {
-    joinAndPlay();
+    // The ship need not be in play: the enemies fly, shoot and aim at it all the same.
+    startAndJoin();
+    settle();
+    // A new game opens its intro over the game, which holds the game still: closed.
+    if (const ContextOverlay* overlay = serverRoot()->contextOverlay) {
+        const int32_t uid = overlay->objectUID;
+        onServer([&] { serverRoot()->local_closeRequest(uid); });
+        settle();
+    }
+    ASSERT_EQ(clientRoot()->contextOverlay, nullptr);
     const D3DXVECTOR3 ship = serverShip()->position;
     onServer([&] {
         make<Asteroid>([](Asteroid& a) { a.construct(0, D3DXVECTOR3(-300, 100, 0), 40, 0, 1); });
@@ -80,14 +93,17 @@ TEST_F(EnemyKindsLockstepTest, FlyShootAndDieInStepOnBothRoles) {
         make<YolkRaygun>([](YolkRaygun& g) { g.construct(-200, 200); });
     });
     int32_t mismatches = 0;
+    std::set<std::string> shots;
     // Long enough for the ray-gun's first beam (8 to 9 s).
     while (harness->time < 10.0)
         harness->stepNetworkTicks(1, [&] {
             if (harness->clientUpToDate() && harness->serverDigest() != harness->clientDigest()) ++mismatches;
+            for (BasicLink* l = serverGC()->enemyShotLayer->firstChild; l; l = l->next)
+                shots.insert(static_cast<QelBase*>(l)->getClass()->className);
         });
     EXPECT_EQ(mismatches, 0);
-    // The shooters shot.
-    EXPECT_GT(serverGC()->enemyShotLayer->count(), 0u);
+    // Every shooter shot (the bugle's zap is no object).
+    EXPECT_EQ(shots, (std::set<std::string>{"Egg", "BulletZigZag", "BulletTaperBeamYolk"}));
     expectLockstep();
 
     onServer([&] { serverGC()->damage(serverShip(), 1000000, 2, D3DXVECTOR3(0, 0, 0)); });

@@ -4,7 +4,9 @@
 #include "enemies/OtherEnemiesFixture.h"
 #include "game/enemies/Rocket.h"
 #include "game/objects/Mover.h"
+#include "engine/media/Vector.h"
 #include "game/objects/ParticleBurst.h"
+#include "game/players/PlayerObject.h"
 #include "game/players/CollectibleCoin.h"
 
 namespace test {
@@ -52,6 +54,27 @@ TEST_F(RocketTest, WithoutAShipItAimsBeyondTheOriginAndNeverReAims) {
     run(r, 0.5);
     EXPECT_EQ(pathOf(r), mover);
     EXPECT_EQ(r->motionSequencer->count(), 1u);
+}
+
+TEST_F(RocketTest, AimsBeyondARandomPlayersShip) {
+    for (const char* name : {"spaceship", "networkPredictor", "exhaustSpaceship"})
+        if (!qel->resourceManager->find(name, false)) addTexture(name, 16, 16, 4);
+    PlayerInfo* player = addPlayer();
+    auto* ship = new PlayerObject;
+    role->registerObject(ship);
+    ship->setPosition(300, -200, 0);
+    ship->invalidate();
+    gc->playerLayer->append(ship);
+    player->ship.assign(ship);
+    RocketHoming* r = rocket(100, D3DXVECTOR3(0, 200, 0), 3 * kPi / 2);
+    run(r, kDt);
+    ASSERT_NE(pathOf(r), nullptr);
+    const BezierSegment* s = pathOf(r)->path.firstSegment();
+    const D3DXVECTOR3 d = normalize(D3DXVECTOR3(300, -400, 0));
+    EXPECT_NEAR(s->p1.x, 300 + 100 * d.x, 0.5f);
+    EXPECT_NEAR(s->p1.y, -200 + 100 * d.y, 0.5f);
+    EXPECT_NEAR(s->t1.x, 200 * d.x, 0.5f);
+    EXPECT_NEAR(s->t1.y, 200 * d.y, 0.5f);
 }
 
 TEST_F(RocketTest, EndOfPathExplodesWithoutPoints) {

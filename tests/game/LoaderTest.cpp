@@ -143,7 +143,7 @@ TEST_F(LoaderTest, AClickOnAFlagChoosesItsLanguage) {
     qel->defaultLanguage = -1;
     advance();
     settings.contextManager->tickFrame(0, 0);
-    movePointerTo(ContextLanguageSelect::kSpacing + 400, 300); // the fourth flag, in the screen plane
+    movePointerTo(400, 300 - ContextLanguageSelect::kSpacing); // the fourth flag, in the screen plane
     advance();
     settings.contextManager->tickFrame(0, 0);
     EXPECT_FALSE(chooser->bDone);

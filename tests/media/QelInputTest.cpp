@@ -284,14 +284,20 @@ TEST_F(QelInputTest, HeldKeyWentDownOnItsFirstFrameOnly) {
         frame();
         EXPECT_EQ(input->keyState[DIK_SPACE], 0x80);
         EXPECT_FALSE(input->isKeyPressed(DIK_SPACE));
+        EXPECT_FALSE(input->isKeyReleased(DIK_SPACE));
         EXPECT_EQ(input->getPressedKey(), 0);
     }
     plat::null::setKey(DIK_SPACE, false);
     frame();
     EXPECT_EQ(input->keyState[DIK_SPACE], 0);
     EXPECT_EQ(input->previousKeyState[DIK_SPACE], 0x80);
-    EXPECT_FALSE(input->isKeyPressed(-1));
-    EXPECT_FALSE(input->isKeyPressed(QelInput::kCodeCount));
+    EXPECT_TRUE(input->isKeyReleased(DIK_SPACE));
+    frame();
+    EXPECT_FALSE(input->isKeyReleased(DIK_SPACE));
+    for (int code : {-1, QelInput::kCodeCount}) {
+        EXPECT_FALSE(input->isKeyPressed(code));
+        EXPECT_FALSE(input->isKeyReleased(code));
+    }
 }
 
 TEST_F(QelInputTest, TwoKeysInOneFrameGiveTheLowerCode) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-using test::registerTestClass;
 using test::TwoRoleHarness;
 using V = D3DXVECTOR3;
 
@@ -23,12 +22,7 @@ using V = D3DXVECTOR3;
 // the members whose sequencers follow it.
 class HolderStandIn : public Renderable, public MotionFrameHolder {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record = registerTestClass("~MotionHolderStandIn", Renderable::staticClass(),
-                                                        []() -> void* { return new HolderStandIn; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(HolderStandIn, "~MotionHolderStandIn", Renderable)
     ~HolderStandIn() override {
         if (motionSequencer) motionSequencer->destroy();
     }
@@ -57,12 +51,7 @@ public:
 // Runs a recipe on every host, as a wave builder does.
 class BuildRpc : public RPC {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record =
-            registerTestClass("~MotionBuildRpc", RPC::staticClass(), []() -> void* { return new BuildRpc; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(BuildRpc, "~MotionBuildRpc", RPC)
     BuildRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
     void serialize(Packet& packet) override {
         serializeTarget(packet, target);

@@ -21,23 +21,13 @@ namespace test {
 // Records what the GameObject hooks received.
 class ProbeObject : public GameObject {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record = registerTestClass("~ProbeObject", GameObject::staticClass(),
-                                                        []() -> void* { return new ProbeObject; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(ProbeObject, "~ProbeObject", GameObject)
 
     // Placed at its position, with areas of radius 10 at (-20, 0) and (20, 0) of the
     // object, on every host.
     class ConstructRpc : public RPC {
     public:
-        static RuntimeClass* staticClass() {
-            static RuntimeClass* record = registerTestClass("~ProbeObject::ConstructRpc", RPC::staticClass(),
-                                                            []() -> void* { return new ConstructRpc; });
-            return record;
-        }
-        RuntimeClass* getClass() const override { return staticClass(); }
+        TEST_CLASS_RECORD(ConstructRpc, "~ProbeObject::ConstructRpc", RPC)
         ConstructRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
         void serialize(Packet& packet) override {
             serializeTarget(packet, target);

@@ -26,21 +26,11 @@ namespace test {
 // its position, entered in its side's list on every host; it keeps every hit.
 class BulletTarget : public GameObject {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record = registerTestClass("~BulletTarget", GameObject::staticClass(),
-                                                        []() -> void* { return new BulletTarget; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(BulletTarget, "~BulletTarget", GameObject)
 
     class ConstructRpc : public RPC {
     public:
-        static RuntimeClass* staticClass() {
-            static RuntimeClass* record = registerTestClass("~BulletTarget::ConstructRpc", RPC::staticClass(),
-                                                            []() -> void* { return new ConstructRpc; });
-            return record;
-        }
-        RuntimeClass* getClass() const override { return staticClass(); }
+        TEST_CLASS_RECORD(ConstructRpc, "~BulletTarget::ConstructRpc", RPC)
         ConstructRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
         void serialize(Packet& packet) override {
             serializeTarget(packet, target);
@@ -88,12 +78,7 @@ public:
 // Runs one of the fixture's scripts on every host that receives it.
 class EveryHostRpc : public RPC {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record = registerTestClass("~EveryHostRpc", RPC::staticClass(),
-                                                        []() -> void* { return new EveryHostRpc; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(EveryHostRpc, "~EveryHostRpc", RPC)
     EveryHostRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
     void serialize(Packet& packet) override {
         serializeTarget(packet, target);

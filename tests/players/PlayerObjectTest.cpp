@@ -18,21 +18,11 @@ namespace {
 // the hits it takes.
 class EnemyProbe : public GameObject {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record = test::registerTestClass("~EnemyProbe", GameObject::staticClass(),
-                                                              []() -> void* { return new EnemyProbe; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(EnemyProbe, "~EnemyProbe", GameObject)
 
     class ConstructRpc : public RPC {
     public:
-        static RuntimeClass* staticClass() {
-            static RuntimeClass* record = test::registerTestClass(
-                "~EnemyProbe::ConstructRpc", RPC::staticClass(), []() -> void* { return new ConstructRpc; });
-            return record;
-        }
-        RuntimeClass* getClass() const override { return staticClass(); }
+        TEST_CLASS_RECORD(ConstructRpc, "~EnemyProbe::ConstructRpc", RPC)
         ConstructRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
         void serialize(Packet& packet) override {
             serializeTarget(packet, target);

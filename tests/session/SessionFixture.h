@@ -38,6 +38,8 @@ protected:
         game->profiles = new ProfileManager;
         game->profiles->addProfile("Tester");
         installInterface(qel, *game);
+        // The cutscene sequences have their own tests and resources: games here open none.
+        GameController::overlayMaker = [](int32_t) -> ContextOverlay* { return nullptr; };
         for (const char* name : {"spaceship", "networkPredictor", "exhaustSpaceship", "percentageBar", "hud",
                                  "progressBoss", "speechBubble", "starfield", "starfieldHyperspace",
                                  "gui-game-speechBubble", "circleBlur", "mousePointer", "ring", "ring2", "energyPull",
@@ -51,6 +53,7 @@ protected:
     // Before the engine root goes; the game object first, its screens may still
     // point at the resources.
     void removeGame(GameGlobal*& game) {
+        GameController::overlayMaker = GameController::makeOverlayStack;
         delete game;
         game = nullptr;
         theGlobal = nullptr;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-#include "game/menus/ContextOverlay.h"
 #include "game/players/PlayerInfo.h"
 #include "game/session/GameController.h"
 #include "qelplat/input_backend.h"
@@ -32,12 +31,20 @@ protected:
                 addTexture(name, 16, 16, 8);
         // Every wave is empty: the flow, not the enemies, is under test.
         GameController::waveBuilder = [](GameController&, WaveBuilder, EnemyGroupStaggered*) {};
+        // No cutscenes either; the types asked for are kept (every host asks once).
+        overlayTypes().clear();
+        GameController::overlayMaker = [](int32_t type) -> ContextOverlay* {
+            if (THEROLE && THEROLE->isServer())
+                overlayTypes().push_back(type);
+            return nullptr;
+        };
         global->settings->bInGameMusic = false;
         global->settings->bTutorial = false;
     }
 
     void TearDown() override {
         GameController::waveBuilder = buildWave;
+        GameController::overlayMaker = GameController::makeOverlayStack;
         SessionFixture::TearDown();
     }
 
@@ -50,23 +57,15 @@ protected:
         return static_cast<PlayerInfo*>(clientRoot()->playerInfoList->firstChild);
     }
 
-    // Cutscene sequences are closed as soon as they open (the game waits for them).
-    void skipOverlays() {
-        MyRootObject* root = serverRoot();
-        if (!root || !root->contextOverlay)
-            return;
-        const int32_t uid = root->contextOverlay->objectUID;
-        harness->onServer([&] { root->local_closeRequest(uid); });
+    // The overlay sequences the server's states asked for, in order.
+    static std::vector<int32_t>& overlayTypes() {
+        static std::vector<int32_t> types;
+        return types;
     }
 
     // Frames until the server's controller is in the state.
     void runUntilState(int32_t state, int maxFrames = 20000) {
-        ASSERT_TRUE(harness->stepUntil(
-            [&] {
-                skipOverlays();
-                return gcServer()->stateBase.state == state;
-            },
-            maxFrames))
+        ASSERT_TRUE(harness->stepUntil([&] { return gcServer()->stateBase.state == state; }, maxFrames))
             << "still in state " << gcServer()->stateBase.state;
     }
 
@@ -87,7 +86,6 @@ protected:
         std::vector<int32_t> states;
         const bool bDone = harness->stepUntil(
             [&] {
-                skipOverlays();
                 const int32_t s = gcServer()->stateBase.state;
                 if (states.empty() || states.back() != s)
                     states.push_back(s);

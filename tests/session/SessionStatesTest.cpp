@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Camera.h"
 #include "engine/core/Packet.h"
 #include "engine/media/QelGraphics.h"
+#include "game/menus/ContextBlender.h"
 #include "game/players/PlayerInfo.h"
 #include "qelplat/input_backend.h"
 #include "qelplat/media_backend.h"
@@ -33,7 +35,6 @@ TEST_F(SessionStatesTest, ANewGameFliesThePrologueIntoStarSystemOneWithTheGivenD
     std::vector<Visit> server;
     ASSERT_TRUE(harness->stepUntil(
         [&] {
-            skipOverlays();
             GameController* gc = gcServer();
             if (server.empty() || server.back().state != gc->stateBase.state)
                 server.push_back({gc->stateBase.state, gc->clock});
@@ -60,6 +61,8 @@ TEST_F(SessionStatesTest, ANewGameFliesThePrologueIntoStarSystemOneWithTheGivenD
         EXPECT_NEAR(server[i + 1].clock - server[i].clock, expected[i], 1.5 * test::TwoRoleHarness::kFrame)
             << "from state " << server[i].state;
     }
+    // The intro, then the sequence before star system 1.
+    EXPECT_EQ(overlayTypes(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(gcServer()->wave, 1);
     EXPECT_EQ(gcServer()->waveInPlanet, 0);
     EXPECT_FLOAT_EQ(gcServer()->waveProgress, 1.0f / 120);
@@ -239,6 +242,7 @@ TEST_F(SessionStatesTest, WinningTheLastStarSystemPaysTheShipsAndEndsInTheGameOv
     EXPECT_EQ(profile().medals[ProfileData::MEDAL_WINDIFFICULTY0], 1);
     EXPECT_EQ(profile().medals[ProfileData::MEDAL_GAMENODEATHS], 0);
     EXPECT_TRUE(profile().unlocked[ProfileData::UNLOCKABLE_FORKWEAPON]);
+    EXPECT_EQ(overlayTypes().back(), 14); // the ending
 }
 
 // The cheat keys: each use counts, F8 also on an empty layer; without the settings'
@@ -296,6 +300,26 @@ TEST_F(SessionStatesTest, AGameWithACheatStillSavesAndEntersTheTableButEarnsNoth
     ASSERT_GE(place, 0);
     EXPECT_TRUE(global->settings->highScores[place].bMarked);
     EXPECT_EQ(gcServer()->gameStats.missionsFlown, 1);
+}
+
+TEST_F(SessionStatesTest, OutsideReleaseModeF1PullsTheCameraBackWhileHeld) {
+    startAndJoin();
+    harness->steps(4);
+    qel->releaseMode = false;
+    plat::null::setKey(DIK_F1, true);
+    harness->step();
+    for (GameController* gc : {gcServer(), gcClient()}) {
+        EXPECT_FLOAT_EQ(gc->camera->position.z, -800.0f);
+        EXPECT_FLOAT_EQ(gc->blender->blenderCamera()->restPosition.z, -800.0f);
+    }
+    plat::null::setKey(DIK_F1, false);
+    harness->step();
+    EXPECT_FLOAT_EQ(gcClient()->camera->position.z, -400.0f);
+    EXPECT_FLOAT_EQ(gcClient()->blender->blenderCamera()->restPosition.z, -400.0f);
+    // In release mode the key does nothing.
+    qel->releaseMode = true;
+    pressKey(DIK_F1);
+    EXPECT_FLOAT_EQ(gcClient()->camera->position.z, -400.0f);
 }
 
 TEST_F(SessionStatesTest, TheStatisticsTableIsDrawnOnlyWithTheDebugBitAndOnlyByTheServer) {

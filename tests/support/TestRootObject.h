@@ -31,18 +31,23 @@ inline RuntimeClass* registerTestClass(const char* registeredName, RuntimeClass*
     return record;
 }
 
+// Inside the body of a class that only tests have: its class record under
+// registeredName (made on first use, with a factory) and getClass.
+#define TEST_CLASS_RECORD(Cls, registeredName, Base)                                                 \
+    static RuntimeClass* staticClass() {                                                             \
+        static RuntimeClass* record = ::test::registerTestClass(registeredName, Base::staticClass(), \
+                                                                []() -> void* { return new Cls; });  \
+        return record;                                                                               \
+    }                                                                                                \
+    RuntimeClass* getClass() const override { return staticClass(); }
+
 // The game's root object at its least: after the replicated children, three object
 // pointers of its own and, last, the next object id of the role at work, so that a
 // client continues the server's numbering. A joining player reseeds every host's
 // shared generator from the C library generator.
 class TestRootObject : public NetRootObject {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record = registerTestClass("~TestRootObject", NetRootObject::staticClass(),
-                                                        []() -> void* { return new TestRootObject; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(TestRootObject, "~TestRootObject", NetRootObject)
 
     void netReplicate(Packet& packet) override {
         NetRootObject::netReplicate(packet);
@@ -71,12 +76,7 @@ public:
 // the states of the objects that were there before it.
 class TestNode : public QelBase {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record =
-            registerTestClass("~TestNode", QelBase::staticClass(), []() -> void* { return new TestNode; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(TestNode, "~TestNode", QelBase)
 
     void netReplicate(Packet& packet) override {
         QelBase::netReplicate(packet);

@@ -152,14 +152,7 @@ void ContextManager::applyKeyboardRules(Context* top) {
         return;
     if (top->bEscapeCloses && input->isKeyPressed(DIK_ESCAPE)) {
         if (top->bConfirmEscape) {
-            const Language& language = *theQel->language;
-            auto* box = new ContextMessageBox;
-            box->text = language.text(TEXT_CONFIRM);
-            box->caption1 = language.text(TEXT_YES);
-            box->caption2 = language.text(TEXT_NO);
-            box->answer = &confirmAnswer;
-            box->setup();
-            pushContext(box);
+            pushContext(ContextMessageBox::makeYesNo("", theQel->language->text(TEXT_CONFIRM), &confirmAnswer));
         } else {
             top->bDone = true;
         }

@@ -4,6 +4,7 @@
 #include "engine/core/Property.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/NetRootObject.h"
+#include "engine/net/RPC.h"
 
 QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::DestroyChildrenRpc, QelBase_DestroyChildrenRpc)
 QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::AddChildRpc, QelBase_AddChildRpc)
@@ -14,14 +15,6 @@ QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::SetStateRpc, QelBase_SetStateRpc)
 QEL_IMPLEMENT_DYNAMIC_NAMED(QelBase::GotoStateRpc, QelBase_GotoStateRpc)
 
 namespace {
-
-// Sent as the role rules say, then run here.
-template <class Call>
-void make(Call& call, QelBase* target) {
-    call.target = target;
-    call.send();
-    call.executeLocally();
-}
 
 bool isSelfOrAncestor(const BasicLink* object, const BasicLink* node) {
     for (const BasicLink* n = node; n; n = n->parent)
@@ -36,42 +29,42 @@ bool isSelfOrAncestor(const BasicLink* object, const BasicLink* node) {
 
 void QelBase::rpc_destroyChildren() {
     DestroyChildrenRpc call;
-    make(call, this);
+    sendCall(call, this);
 }
 
 void QelBase::rpc_addChild(QelBase* obj) {
     AddChildRpc call;
     call.obj = obj;
-    make(call, this);
+    sendCall(call, this);
 }
 
 void QelBase::rpc_removeChild(QelBase* obj) {
     RemoveChildRpc call;
     call.obj = obj;
-    make(call, this);
+    sendCall(call, this);
 }
 
 void QelBase::rpc_netPostReplicate() {
     NetPostReplicateRpc call;
-    make(call, this);
+    sendCall(call, this);
 }
 
 void QelBase::rpc_netPostInitialState() {
     NetPostInitialStateRpc call;
-    make(call, this);
+    sendCall(call, this);
 }
 
 void QelBase::rpc_setState(int32_t state) {
     SetStateRpc call;
     call._state = state;
-    make(call, this);
+    sendCall(call, this);
 }
 
 void QelBase::rpc_gotoState(int32_t state, double delay) {
     GotoStateRpc call;
     call._stateGoto = state;
     call._stateLeft = delay;
-    make(call, this);
+    sendCall(call, this);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,13 +9,7 @@
 #include "engine/net/RPC.h"
 
 // The part the seven share: the object acted on, sent first. Not a class of its own.
-class QelBaseTargetRpc : public RPC {
-public:
-    QelBaseTargetRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    QelBase* target = nullptr;
-};
+using QelBaseTargetRpc = TargetRpc<QelBase>;
 
 class QelBase::DestroyChildrenRpc : public QelBaseTargetRpc {
     QEL_DECLARE_CLASS(DestroyChildrenRpc)

@@ -261,6 +261,11 @@ bool QelInput::isKeyPressed(int code) const {
     return (keyState[code] & 0x80) && !(previousKeyState[code] & 0x80);
 }
 
+bool QelInput::isKeyReleased(int code) const {
+    if (code < 0 || code >= kCodeCount) return false;
+    return !(keyState[code] & 0x80) && (previousKeyState[code] & 0x80);
+}
+
 int QelInput::getPressedKey() const {
     for (int code = 0; code < kCodeCount; ++code)
         if (isKeyPressed(code)) return code;

@@ -51,6 +51,8 @@ public:
 
     // The code went down this frame.
     bool isKeyPressed(int code) const;
+    // The code came up this frame.
+    bool isKeyReleased(int code) const;
     // The lowest code that went down this frame, or 0.
     int getPressedKey() const;
     // As getPressedKey, and while that key stays down it comes again after

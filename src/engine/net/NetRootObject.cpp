@@ -21,18 +21,14 @@ void NetRootObject::addPropertiesTo(BasicLink* list) {
 
 void NetRootObject::netSeed(uint32_t seed) {
     SeedRpc call;
-    call.target = this;
     call.seed = seed;
-    call.send();
-    call.executeLocally();
+    sendCall(call, this);
 }
 
 void NetRootObject::netDelete(QelBase* target, QelBase* obj) {
     DeleteRpc call;
-    call.target = static_cast<NetRootObject*>(target);
     call.o = obj;
-    call.send();
-    call.executeLocally();
+    sendCall(call, static_cast<NetRootObject*>(target));
 }
 
 void NetRootObject::SeedRpc::serialize(Packet& packet) {

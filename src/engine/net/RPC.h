@@ -58,6 +58,26 @@ protected:
     }
 };
 
+// The base of the calls on one class of target: the target goes first on the wire,
+// and a received call whose target is not an object of class T fails the message.
+template <class T>
+class TargetRpc : public RPC {
+public:
+    explicit TargetRpc(int flags = EXECONSERVER | EXECONCLIENT) : RPC(flags) {}
+    void serialize(Packet& packet) override { serializeTarget(packet, target); }
+
+    T* target = nullptr;
+};
+
+// The sender's half of a call: out to the peers as the role rules say, then its body
+// here when it is meant for this host.
+template <class Call, class Target>
+void sendCall(Call& call, Target* target) {
+    call.target = target;
+    call.send();
+    call.executeLocally();
+}
+
 // A block that runs on the server only, from which remote calls reach the clients
 // even inside a body that the clients run too.
 class NestedBroadcastGuard {

@@ -16,6 +16,7 @@
 #include "game/app/Global.h"
 #include "game/menus/FrontEndStandIns.h"
 #include "game/menus/ProgressBar.h"
+#include "game/menus/WidgetResources.h"
 #include "language/Language.h"
 
 int32_t loadStep = 0;
@@ -374,15 +375,6 @@ static_assert(kFirstTexture == 23 && kFirstSound == 148 && kFirstFont == 236 && 
               "the list's steps keep their numbers");
 static_assert(kFirstFinal + 2 == Loader::kMultilanguageSteps, "three last steps");
 
-template <class T>
-T* findAs(const std::string& name, bool mustExist = true) {
-    QelBase* resource = theQel->resourceManager->find(name, mustExist);
-    if (!resource)
-        return nullptr;
-    QEL_ASSERT(resource->getClass()->isA(T::staticClass()));
-    return static_cast<T*>(resource);
-}
-
 // Texture frames are reached by index; one outside the list ends the program.
 Skin* frameOf(Texture* texture, int frame) {
     QEL_ASSERT(frame >= 0 && size_t(frame) < texture->skins.size());
@@ -416,7 +408,7 @@ void loadFont(const FontEntry& entry) {
     font->bUseCache = entry.bCache;
     font->bWhiteCacheBackground = entry.bWhiteCache;
     for (int i = 0; i < 3 && entry.textures[i]; ++i) {
-        Texture* texture = findAs<Texture>(entry.textures[i]);
+        Texture* texture = findResourceAs<Texture>(entry.textures[i]);
         // The tiny font starts at the font's first code; every other first texture at 0.
         const bool first = i == 0 && std::string_view(entry.name) != "fontTiny";
         font->addSourceTexture(texture, first ? 0 : FontQuad::CONTINUE_CODES);
@@ -451,7 +443,7 @@ Loader::Loader() {
     if (!bMultilanguage)
         codePage = theQel->language->text(theQel->singleLanguage, TEXT_LANGUAGECODEPAGE);
 
-    progressBar = new ProgressBar(findAs<Texture>("gui-game-progressBar"), 0, 1);
+    progressBar = new ProgressBar(findResourceAs<Texture>("gui-game-progressBar"), 0, 1);
     append(progressBar);
     totalSteps = loadStuff(true);
 }
@@ -503,7 +495,7 @@ void Loader::doStep(int32_t step) {
             break;
         case EarlyKind::StartMenuMusic:
             theQel->audio->setVolume(float(theGlobal->settings->musicVolume) / 24.0f);
-            theQel->audio->setMusic(findAs<SoundStream>(e.name));
+            theQel->audio->setMusic(findResourceAs<SoundStream>(e.name));
             break;
         case EarlyKind::Sound:
             addResource(new Sound(e.file, e.flags, kJinglePlaybacks), e.name);
@@ -573,9 +565,9 @@ void Loader::loadCodePageFonts(int32_t index) {
 void Loader::addCodePageGlyphs(int32_t index) {
     // The same fonts in the same order; "fontTiny" gets none.
     const char* fontName = kCodePageFonts[index].font;
-    FontQuad* font = findAs<FontQuad>(fontName);
+    FontQuad* font = findResourceAs<FontQuad>(fontName);
     for (int i = 1;; ++i) {
-        Texture* texture = findAs<Texture>(codePageTextureName(fontName, i), false);
+        Texture* texture = findResourceAs<Texture>(codePageTextureName(fontName, i), false);
         if (!texture)
             break;
         font->addSourceTexture(texture, i == 1 ? 256 : FontQuad::CONTINUE_CODES);

@@ -60,8 +60,8 @@ void Asteroid::local_construct(int32_t type, const D3DXVECTOR3& at, float speed,
 
 void Asteroid::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
-    doWirePoint(packet, velocity);
-    doWireFloat(packet, animRate);
+    doPlanePoint(packet, velocity);
+    packet.doFloat16(animRate);
     packet.doInt(_type);
     packet.doInt(_size);
     if (!packet.bWriting && !validSize(_size)) packet.fail();
@@ -111,9 +111,9 @@ void Asteroid::die(GameObject* fromObject) {
 void Asteroid::ConstructRpc::serialize(Packet& packet) {
     EnemyTargetRpc<Asteroid>::serialize(packet);
     packet.doInt(_type);
-    doWirePoint(packet, _position);
-    doWireFloat(packet, _speed);
-    doWireFloat(packet, _heading);
+    doPlanePoint(packet, _position);
+    packet.doFloat16(_speed);
+    packet.doFloat16(_heading);
     packet.doInt(_size);
     if (!packet.bWriting && !validSize(_size)) packet.fail();
 }

@@ -58,7 +58,7 @@ public:
 class Asteroid::ConstructRpc : public EnemyTargetRpc<Asteroid> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
-    // A size outside 0..2 or values that are not finite fail the message.
+    // A size outside 0..2 fails the message.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     void execute() override;

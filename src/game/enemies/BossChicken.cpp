@@ -229,21 +229,27 @@ void BossChicken::attack(const D3DXVECTOR3& at, int32_t) {
 // ---------------------------------------------------------------------------
 // Variants
 
+void setLootTable(Enemy& enemy, std::initializer_list<LootEntry> entries) {
+    for (const LootEntry& e : entries) enemy.setLoot(e.index, e.chance, e.count);
+}
+
+void BossChicken::tune(const Tuning& t) {
+    basePoints = t.points;
+    startHealth = t.health;
+    flightSpeed = t.speed;
+    eggSpeedMin = t.eggSpeedMin;
+    eggSpeedMax = t.eggSpeedMax;
+    size = t.size;
+    targetBottom = t.targetBottom;
+    firstAttackDelay = t.firstAttackDelay;
+    attackIntervalMin = t.attackIntervalMin;
+    attackIntervalMax = t.attackIntervalMax;
+}
+
 BossChicken1::BossChicken1() {
-    basePoints = 10000;
-    startHealth = 50000;
-    flightSpeed = 60;
-    eggSpeedMin = 50;
-    eggSpeedMax = 150;
-    targetBottom = 0;
-    firstAttackDelay = 6.0;
-    attackIntervalMin = 3.0;
-    attackIntervalMax = 10.0;
-    setLoot(LOOT_FOOD8, 1.0f, 1);
-    setLoot(LOOT_FOOD7, 1.0f, 1);
-    setLoot(LOOT_FOOD6, 1.0f, 1);
-    setLoot(LOOT_FOODRANDOM, 1.0f, 5);
-    setLoot(LOOT_FOOD0, 1.0f, 10);
+    tune({10000, 50000, 60, 50, 150, 1.0f, 0, 6.0, 3.0, 10.0});
+    setLootTable(*this, {{LOOT_FOOD8, 1.0f, 1}, {LOOT_FOOD7, 1.0f, 1}, {LOOT_FOOD6, 1.0f, 1},
+                         {LOOT_FOODRANDOM, 1.0f, 5}, {LOOT_FOOD0, 1.0f, 10}});
 }
 
 BossChicken1::~BossChicken1() = default;
@@ -261,38 +267,17 @@ void BossChicken1::local_construct(float initialX) {
 }
 
 BossChicken2::BossChicken2() {
-    basePoints = 100000;
-    startHealth = 60000;
-    flightSpeed = 80;
-    eggSpeedMin = 50;
-    eggSpeedMax = 200;
-    attackIntervalMin = 0.25;
-    attackIntervalMax = 1.5;
-    setLoot(LOOT_GIFT, 1.0f, 1);
-    setLoot(LOOT_FOOD8, 1.0f, 1);
-    setLoot(LOOT_FOOD7, 1.0f, 1);
-    setLoot(LOOT_FOOD6, 1.0f, 1);
-    setLoot(LOOT_FOODRANDOM, 1.0f, 1);
-    setLoot(LOOT_FOOD0, 1.0f, 5);
+    tune({100000, 60000, 80, 50, 200, 1.0f, -100, 3.0, 0.25, 1.5});
+    setLootTable(*this, {{LOOT_GIFT, 1.0f, 1}, {LOOT_FOOD8, 1.0f, 1}, {LOOT_FOOD7, 1.0f, 1}, {LOOT_FOOD6, 1.0f, 1},
+                         {LOOT_FOODRANDOM, 1.0f, 1}, {LOOT_FOOD0, 1.0f, 5}});
 }
 
 BossChicken2::~BossChicken2() = default;
 
 BossChicken3::BossChicken3() {
-    basePoints = 100000;
-    startHealth = 40000;
-    flightSpeed = 100;
-    eggSpeedMin = 50;
-    eggSpeedMax = 250;
-    size = 0.7f;
-    attackIntervalMin = 0.5;
-    attackIntervalMax = 2.0;
-    setLoot(LOOT_POWERUP, 0.5f, 1);
-    setLoot(LOOT_GIFT, 1.0f, 1);
-    setLoot(LOOT_FOOD7, 1.0f, 1);
-    setLoot(LOOT_FOOD6, 1.0f, 1);
-    setLoot(LOOT_FOODRANDOM, 1.0f, 1);
-    setLoot(LOOT_FOOD0, 1.0f, 3);
+    tune({100000, 40000, 100, 50, 250, 0.7f, -100, 3.0, 0.5, 2.0});
+    setLootTable(*this, {{LOOT_POWERUP, 0.5f, 1}, {LOOT_GIFT, 1.0f, 1}, {LOOT_FOOD7, 1.0f, 1}, {LOOT_FOOD6, 1.0f, 1},
+                         {LOOT_FOODRANDOM, 1.0f, 1}, {LOOT_FOOD0, 1.0f, 3}});
 }
 
 BossChicken3::~BossChicken3() = default;

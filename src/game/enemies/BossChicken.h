@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/media/Renderable.h"
 #include "game/enemies/Enemy.h"
@@ -78,6 +79,18 @@ public:
     class AttackRpc;
 
 protected:
+    // The numbers a variant sets.
+    struct Tuning {
+        int32_t points;
+        int32_t health;
+        float speed;
+        float eggSpeedMin, eggSpeedMax;
+        float size;
+        float targetBottom;
+        double firstAttackDelay;
+        double attackIntervalMin, attackIntervalMax;
+    };
+    void tune(const Tuning& t);
     // The strip skin of a wing.
     StripSkin* wingSkin(int32_t i) const;
 
@@ -147,6 +160,14 @@ class BossChicken::DieRpc : public EnemyDieCall {
 class BossChicken::AttackRpc : public EnemyAttackCall {
     QEL_DECLARE_CLASS(AttackRpc)
 };
+
+// One loot index's chance and count.
+struct LootEntry {
+    int32_t index;
+    float chance;
+    int32_t count;
+};
+void setLootTable(Enemy& enemy, std::initializer_list<LootEntry> entries);
 
 // Every child of the game's enemy-shot layer destroyed on every host.
 void clearEnemyShots();

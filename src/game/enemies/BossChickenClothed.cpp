@@ -61,12 +61,8 @@ BossChickenClothed::BossChickenClothed() {
     for (int32_t i = 0; i < CLOTHCOUNT; ++i) cloth(i)->setSkin(findSkin(kClothSkins[i]));
     resistantDamageMask = 2;
     vulnerableDamageMask = 4 | 16;
-    setLoot(LOOT_POWERUP, 1.0f, 1);
-    setLoot(LOOT_FOOD8, 1.0f, 1);
-    setLoot(LOOT_FOOD7, 1.0f, 1);
-    setLoot(LOOT_FOOD6, 1.0f, 1);
-    setLoot(LOOT_FOODRANDOM, 1.0f, 5);
-    setLoot(LOOT_FOOD0, 1.0f, 10);
+    setLootTable(*this, {{LOOT_POWERUP, 1.0f, 1}, {LOOT_FOOD8, 1.0f, 1}, {LOOT_FOOD7, 1.0f, 1}, {LOOT_FOOD6, 1.0f, 1},
+                         {LOOT_FOODRANDOM, 1.0f, 5}, {LOOT_FOOD0, 1.0f, 10}});
     updateClothes();
     invalidate();
 }
@@ -197,41 +193,25 @@ void BossChickenClothed::ConstructRpc::execute() { target->local_construct(); }
 // ---------------------------------------------------------------------------
 // Variants
 
-BossChickenClothed1::BossChickenClothed1() {
-    attackIntervalMin = 4.0;
-    attackIntervalMax = 5.0;
-    basePoints = 75000;
-    maxStage = 7;
-    flightSpeed = 100;
-    healthPerStage = 2000;
-    eggSpeedMin = 100;
-    eggSpeedMax = 200;
+void BossChickenClothed::tuneClothed(const ClothedTuning& t) {
+    attackIntervalMin = t.attackIntervalMin;
+    attackIntervalMax = t.attackIntervalMax;
+    basePoints = t.points;
+    maxStage = t.maxStage;
+    flightSpeed = t.speed;
+    healthPerStage = t.healthPerStage;
+    eggSpeedMin = t.eggSpeedMin;
+    eggSpeedMax = t.eggSpeedMax;
 }
+
+BossChickenClothed1::BossChickenClothed1() { tuneClothed({4.0, 5.0, 75000, 7, 100, 2000, 100, 200}); }
 
 BossChickenClothed1::~BossChickenClothed1() = default;
 
-BossChickenClothed2::BossChickenClothed2() {
-    attackIntervalMin = 3.0;
-    attackIntervalMax = 4.0;
-    basePoints = 300000;
-    maxStage = 9;
-    flightSpeed = 150;
-    healthPerStage = 2500;
-    eggSpeedMin = 100;
-    eggSpeedMax = 250;
-}
+BossChickenClothed2::BossChickenClothed2() { tuneClothed({3.0, 4.0, 300000, 9, 150, 2500, 100, 250}); }
 
 BossChickenClothed2::~BossChickenClothed2() = default;
 
-BossChickenClothed3::BossChickenClothed3() {
-    attackIntervalMin = 2.0;
-    attackIntervalMax = 3.0;
-    basePoints = 600000;
-    maxStage = 11;
-    flightSpeed = 200;
-    healthPerStage = 3000;
-    eggSpeedMin = 100;
-    eggSpeedMax = 300;
-}
+BossChickenClothed3::BossChickenClothed3() { tuneClothed({2.0, 3.0, 600000, 11, 200, 3000, 100, 300}); }
 
 BossChickenClothed3::~BossChickenClothed3() = default;

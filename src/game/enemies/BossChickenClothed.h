@@ -69,6 +69,18 @@ public:
     class DieRpc;
     class AttackRpc;
 
+protected:
+    // The numbers a variant sets.
+    struct ClothedTuning {
+        double attackIntervalMin, attackIntervalMax;
+        int32_t points;
+        int32_t maxStage;
+        float speed;
+        int32_t healthPerStage;
+        float eggSpeedMin, eggSpeedMax;
+    };
+    void tuneClothed(const ClothedTuning& t);
+
 private:
     // The seven in member order.
     Renderable* cloth(int32_t i);

@@ -59,7 +59,7 @@ void Bugle::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
     stateBase.serialize(packet);
     packet.doInt(_facingSign);
-    doWireDouble(packet, _interFireDelay);
+    packet.doDouble16(_interFireDelay);
 }
 
 void Bugle::netPostReplicate() {
@@ -131,8 +131,7 @@ void Bugle::attack(const D3DXVECTOR3&, int32_t) {
     }
     NestedServerCallGuard client;
     if (client.bSkip) return;
-    GameController* gc = GC;
-    if (gc && gc->underEffectLayer) gc->underEffectLayer->append(new LaserBeamGreen(muzzle(), beamLength, heading, 0));
+    addUnderEffect(new LaserBeamGreen(muzzle(), beamLength, heading, 0));
     playSoundAt(findSound("bugleZap"), position, 0.0f, 0.0f);
 }
 
@@ -166,8 +165,8 @@ void Bugle::die(GameObject* fromObject) {
 
 void Bugle::ConstructRpc::serialize(Packet& packet) {
     EnemyTargetRpc<Bugle>::serialize(packet);
-    doWireDouble(packet, initialFireDelay);
-    doWireDouble(packet, _interFireDelay);
+    packet.doDouble16(initialFireDelay);
+    packet.doDouble16(_interFireDelay);
     packet.doInt(_facingSign);
 }
 

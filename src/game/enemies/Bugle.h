@@ -67,7 +67,6 @@ public:
 class Bugle::ConstructRpc : public EnemyTargetRpc<Bugle> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
-    // Delays that are not finite fail the message.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     void execute() override;

@@ -46,12 +46,7 @@ Comet::Comet() {
 Comet::~Comet() = default;
 
 void Comet::construct(const D3DXVECTOR3& at, float speed, float h, float s) {
-    ConstructRpc call;
-    call._position = quantizedPlanePoint(at);
-    call._speed = quantizeFloat16(speed);
-    call._heading = quantizeFloat16(h);
-    call._scale = quantizeFloat16(s);
-    sendCall(call, this);
+    ConstructRpc::sendFrom<ConstructRpc>(this, at, speed, h, s);
 }
 
 void Comet::local_construct(const D3DXVECTOR3& at, float speed, float h, float s) {
@@ -68,7 +63,7 @@ void Comet::local_construct(const D3DXVECTOR3& at, float speed, float h, float s
 
 void Comet::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
-    doWirePoint(packet, velocity);
+    doPlanePoint(packet, velocity);
 }
 
 void Comet::tick(double time, double dt) {
@@ -110,23 +105,3 @@ void Comet::die(GameObject* fromObject) {
                                  6 * s));
     playOneOf("rock", 4, position, 0.5f, 1.0f);
 }
-
-// ---------------------------------------------------------------------------
-// Calls
-
-void Comet::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<Comet>::serialize(packet);
-    doWirePoint(packet, _position);
-    doWireFloat(packet, _speed);
-    doWireFloat(packet, _heading);
-    doWireFloat(packet, _scale);
-}
-
-void Comet::ConstructRpc::addPropertiesTo(BasicLink* list) {
-    addPropertyVector(list, "_position", _position);
-    addPropertyFloat(list, "_speed", _speed);
-    addPropertyFloat(list, "_heading", _heading);
-    addPropertyFloat(list, "_scale", _scale);
-}
-
-void Comet::ConstructRpc::execute() { target->local_construct(_position, _speed, _heading, _scale); }

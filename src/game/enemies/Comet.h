@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyHelpers.h"
 
 class Renderable;
 
@@ -39,18 +40,8 @@ public:
     class DieRpc;
 };
 
-class Comet::ConstructRpc : public EnemyTargetRpc<Comet> {
+class Comet::ConstructRpc : public FlightConstructCall<Comet> {
     QEL_DECLARE_CLASS(ConstructRpc)
-public:
-    // Values that are not finite fail the message.
-    void serialize(Packet& packet) override;
-    void addPropertiesTo(BasicLink* list) override;
-    void execute() override;
-
-    D3DXVECTOR3 _position{0, 0, 0};
-    float _speed = 0;
-    float _heading = 0;
-    float _scale = 0;
 };
 
 class Comet::DieRpc : public EnemyDieCall {

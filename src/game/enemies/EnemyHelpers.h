@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "engine/core/Packet.h"
+#include "engine/core/Property.h"
+#include "game/enemies/Enemy.h"
 #include "qelplat/d3dx8.h"
 
 class QelBase;
@@ -40,3 +42,42 @@ void doWireFloat(Packet& packet, float& value);
 void doWireDouble(Packet& packet, double& value);
 // A play-field point as two 16-bit floats; a read one that is not finite fails.
 void doWirePoint(Packet& packet, D3DXVECTOR3& point);
+
+// The construct call of the enemies that fly straight from a point: "_position",
+// "_speed", "_heading" and "_scale", 16-bit floats on the wire. Each such enemy
+// registers its own named copy.
+template <class T>
+class FlightConstructCall : public EnemyTargetRpc<T> {
+public:
+    void serialize(Packet& packet) override {
+        EnemyTargetRpc<T>::serialize(packet);
+        doPlanePoint(packet, _position);
+        packet.doFloat16(_speed);
+        packet.doFloat16(_heading);
+        packet.doFloat16(_scale);
+    }
+    void addPropertiesTo(BasicLink* list) override {
+        addPropertyVector(list, "_position", _position);
+        addPropertyFloat(list, "_speed", _speed);
+        addPropertyFloat(list, "_heading", _heading);
+        addPropertyFloat(list, "_scale", _scale);
+    }
+    void execute() override { this->target->local_construct(_position, _speed, _heading, _scale); }
+
+    // Sends the call with the values rounded as the peers receive them, so that the
+    // server's body works with the same ones.
+    template <class Call>
+    static void sendFrom(T* target, const D3DXVECTOR3& position, float speed, float heading, float scale) {
+        Call call;
+        call._position = quantizedPlanePoint(position);
+        call._speed = quantizeFloat16(speed);
+        call._heading = quantizeFloat16(heading);
+        call._scale = quantizeFloat16(scale);
+        sendCall(call, target);
+    }
+
+    D3DXVECTOR3 _position{0, 0, 0};
+    float _speed = 0;
+    float _heading = 0;
+    float _scale = 0;
+};

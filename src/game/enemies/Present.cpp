@@ -46,12 +46,7 @@ int32_t Present::coinCount(float s) {
 }
 
 void Present::construct(const D3DXVECTOR3& at, float speed, float h, float s) {
-    ConstructRpc call;
-    call._position = quantizedPlanePoint(at);
-    call._speed = quantizeFloat16(speed);
-    call._heading = quantizeFloat16(h);
-    call._scale = quantizeFloat16(s);
-    sendCall(call, this);
+    ConstructRpc::sendFrom<ConstructRpc>(this, at, speed, h, s);
 }
 
 void Present::local_construct(const D3DXVECTOR3& at, float speed, float h, float s) {
@@ -67,7 +62,7 @@ void Present::local_construct(const D3DXVECTOR3& at, float speed, float h, float
 
 void Present::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
-    doWirePoint(packet, velocity);
+    doPlanePoint(packet, velocity);
 }
 
 void Present::netPostReplicate() {
@@ -106,23 +101,3 @@ void Present::die(GameObject* fromObject) {
     addOverEffect(new SmokeBurst(5, position, 10 * s, 100 * s, 0, 2 * kPi, 2.0, 3.0, 2 * s, 5 * s, color));
     playSoundAt(findSound("sleighBells"), position, 0.0f, 0.5f);
 }
-
-// ---------------------------------------------------------------------------
-// Calls
-
-void Present::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<Present>::serialize(packet);
-    doWirePoint(packet, _position);
-    doWireFloat(packet, _speed);
-    doWireFloat(packet, _heading);
-    doWireFloat(packet, _scale);
-}
-
-void Present::ConstructRpc::addPropertiesTo(BasicLink* list) {
-    addPropertyVector(list, "_position", _position);
-    addPropertyFloat(list, "_speed", _speed);
-    addPropertyFloat(list, "_heading", _heading);
-    addPropertyFloat(list, "_scale", _scale);
-}
-
-void Present::ConstructRpc::execute() { target->local_construct(_position, _speed, _heading, _scale); }

@@ -8,6 +8,7 @@
 
 #include "engine/media/Renderable.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyHelpers.h"
 
 class Present : public Enemy {
     QEL_DECLARE_CLASS(Present)
@@ -42,18 +43,8 @@ public:
     class DieRpc;
 };
 
-class Present::ConstructRpc : public EnemyTargetRpc<Present> {
+class Present::ConstructRpc : public FlightConstructCall<Present> {
     QEL_DECLARE_CLASS(ConstructRpc)
-public:
-    // Values that are not finite fail the message.
-    void serialize(Packet& packet) override;
-    void addPropertiesTo(BasicLink* list) override;
-    void execute() override;
-
-    D3DXVECTOR3 _position{0, 0, 0};
-    float _speed = 0;
-    float _heading = 0;
-    float _scale = 0;
 };
 
 // Registered for every peer; deaths travel as the Enemy call.

@@ -112,7 +112,7 @@ void RocketHoming::local_construct(float speed) {
 
 void RocketHoming::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
-    doWireFloat(packet, _speed);
+    packet.doFloat16(_speed);
 }
 
 void RocketHoming::tick(double time, double dt) {
@@ -152,7 +152,7 @@ void Rocket::ExplodeRpc::execute() { target->local_explode(); }
 
 void RocketHoming::ConstructRpc::serialize(Packet& packet) {
     EnemyTargetRpc<RocketHoming>::serialize(packet);
-    doWireFloat(packet, _speed);
+    packet.doFloat16(_speed);
 }
 
 void RocketHoming::ConstructRpc::addPropertiesTo(BasicLink* list) { addPropertyFloat(list, "_speed", _speed); }

@@ -84,7 +84,6 @@ class Rocket::DieRpc : public EnemyDieCall {
 class RocketHoming::ConstructRpc : public EnemyTargetRpc<RocketHoming> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
-    // A speed that is not finite fails the message.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     void execute() override;

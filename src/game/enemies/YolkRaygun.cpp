@@ -61,8 +61,8 @@ void YolkRaygun::local_construct(float movementXmin, float movementXmax) {
 void YolkRaygun::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
     stateBase.serialize(packet);
-    doWireFloat(packet, _movementXmin);
-    doWireFloat(packet, _movementXmax);
+    packet.doFloat16(_movementXmin);
+    packet.doFloat16(_movementXmax);
 }
 
 void YolkRaygun::tick(double time, double dt) {
@@ -127,8 +127,8 @@ void YolkRaygun::attack(const D3DXVECTOR3& at, int32_t) {
 
 void YolkRaygun::ConstructRpc::serialize(Packet& packet) {
     EnemyTargetRpc<YolkRaygun>::serialize(packet);
-    doWireFloat(packet, _movementXmin);
-    doWireFloat(packet, _movementXmax);
+    packet.doFloat16(_movementXmin);
+    packet.doFloat16(_movementXmax);
 }
 
 void YolkRaygun::ConstructRpc::addPropertiesTo(BasicLink* list) {

@@ -48,7 +48,6 @@ public:
 class YolkRaygun::ConstructRpc : public EnemyTargetRpc<YolkRaygun> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
-    // Bounds that are not finite fail the message.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     void execute() override;

@@ -10,14 +10,6 @@
 #include "game/session/MyRootObject.h"
 #include "language/Language.h"
 
-namespace {
-
-bool wasReleased(const QelInput& input, int code) {
-    return !(input.keyState[code] & 0x80) && (input.previousKeyState[code] & 0x80);
-}
-
-} // namespace
-
 ContextChat::ContextChat() {
     const int32_t width = theQel->graphics ? theQel->graphics->fovWidth : 800;
     const int32_t halfH = halfFieldHeight();
@@ -34,13 +26,13 @@ ContextChat::~ContextChat() = default;
 void ContextChat::tickContents(double time, double dt) {
     Context::tickContents(time, dt);
     const QelInput& input = *theQel->input;
-    if (wasReleased(input, kKeyEnter)) {
+    if (input.isKeyReleased(kKeyEnter)) {
         if (message[0] != 0)
             if (MyRootObject* root = currentRootObject())
                 if (PlayerInfo* player = root->findLocalPlayerInfo())
                     player->sendChatMessage(message);
         bDone = true;
     }
-    if (wasReleased(input, kKeyEscape))
+    if (input.isKeyReleased(kKeyEscape))
         bDone = true;
 }

@@ -37,6 +37,19 @@ ContextMessageBox::ContextMessageBox() : caption1(theQel->language->text(TEXT_OK
 
 ContextMessageBox::~ContextMessageBox() = default;
 
+ContextMessageBox* ContextMessageBox::makeYesNo(const std::string& title, const std::string& text,
+                                                int32_t* answer) {
+    const Language& language = *theQel->language;
+    auto* box = new ContextMessageBox;
+    box->title = title;
+    box->text = text;
+    box->caption1 = language.text(TEXT_YES);
+    box->caption2 = language.text(TEXT_NO);
+    box->answer = answer;
+    box->setup();
+    return box;
+}
+
 void ContextMessageBox::setup() {
     if (answer)
         *answer = -1;

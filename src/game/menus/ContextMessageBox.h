@@ -29,6 +29,10 @@ public:
     // The screen below first, then the panel, the texts and the buttons.
     void renderContents() override;
 
+    // A set-up YES/NO question (no title when empty) answering into `answer`; the
+    // caller puts it on the screen stack.
+    static ContextMessageBox* makeYesNo(const std::string& title, const std::string& text, int32_t* answer);
+
     // Every box on the screen stack that would answer into `variable` answers
     // nowhere from now on; the owner of the variable calls it as it goes.
     static void forgetAnswer(const int32_t* variable);

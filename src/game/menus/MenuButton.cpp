@@ -7,7 +7,6 @@
 #include "game/app/Global.h"
 #include "game/menus/ContextMessageBox.h"
 #include "game/menus/WidgetResources.h"
-#include "language/Language.h"
 
 MenuButton::MenuButton(float x, float y, float z, std::string caption, std::string hint)
     : MenuItem(x, y, z, std::move(caption), std::move(hint)) {
@@ -19,14 +18,7 @@ MenuButton::MenuButton(float x, float y, float z, std::string caption, std::stri
 MenuButton::~MenuButton() {
     // The question may outlive the screen that asked it: it must not answer into a
     // button that is gone.
-    ContextManager* manager = theGlobal ? theGlobal->contextManager : nullptr;
-    if (!manager)
-        return;
-    for (BasicLink* l = manager->firstChild; l; l = l->next) {
-        auto* box = dynamic_cast<ContextMessageBox*>(l);
-        if (box && box->answer == &confirmAnswer)
-            box->answer = nullptr;
-    }
+    ContextMessageBox::forgetAnswer(&confirmAnswer);
 }
 
 void MenuButton::tick(double time, double dt) {
@@ -50,14 +42,7 @@ void MenuButton::tick(double time, double dt) {
 }
 
 void MenuButton::askConfirmation() {
-    const Language& language = *theQel->language;
-    auto* box = new ContextMessageBox;
-    box->title = confirmTitle;
-    box->text = confirmText;
-    box->caption1 = language.text(TEXT_YES);
-    box->caption2 = language.text(TEXT_NO);
-    box->answer = &confirmAnswer;
-    box->setup();
+    ContextMessageBox* box = ContextMessageBox::makeYesNo(confirmTitle, confirmText, &confirmAnswer);
     box->bDone = false;
     theGlobal->contextManager->append(box);
 }

@@ -6,23 +6,20 @@
 #include "engine/media/Sound.h"
 #include "engine/media/Texture.h"
 
-namespace {
-
-template <class T>
-T* findChecked(const std::string& name) {
-    QelBase* resource = theQel->resourceManager->find(name, true);
-    QEL_ASSERT(resource->getClass()->isA(T::staticClass()));
-    return static_cast<T*>(resource);
+QelBase* findResourceOfClass(const std::string& name, const RuntimeClass* cls, bool mustExist) {
+    QelBase* resource = theQel->resourceManager->find(name, mustExist);
+    if (!resource)
+        return nullptr;
+    QEL_ASSERT(resource->getClass()->isA(cls));
+    return resource;
 }
 
-} // namespace
-
 Texture* findTexture(const std::string& name) {
-    return findChecked<Texture>(name);
+    return findResourceAs<Texture>(name);
 }
 
 Quad* findFrame(const std::string& name) {
-    return findChecked<Quad>(name);
+    return findResourceAs<Quad>(name);
 }
 
 Quad* textureFrame(Texture* texture, int index) {
@@ -33,5 +30,5 @@ Quad* textureFrame(Texture* texture, int index) {
 }
 
 void playClickSound() {
-    findChecked<Sound>("mouseClick")->play();
+    findResourceAs<Sound>("mouseClick")->play();
 }

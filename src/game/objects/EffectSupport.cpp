@@ -3,29 +3,16 @@
 #include <algorithm>
 
 #include "engine/core/CRandom.h"
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
 #include "engine/media/Skin.h"
 #include "engine/media/Sound.h"
 #include "game/app/Global.h"
 
-namespace {
-
-template <class T>
-T* findAs(const std::string& name) {
-    QelBase* resource = theQel->resourceManager->find(name);
-    QEL_ASSERT(resource->getClass()->isA(T::staticClass()));
-    return static_cast<T*>(resource);
-}
-
-} // namespace
-
 Skin* findSkin(const std::string& name) {
-    return findAs<Skin>(name);
+    return findResourceAs<Skin>(name);
 }
 
 Sound* findSound(const std::string& name) {
-    return findAs<Sound>(name);
+    return findResourceAs<Sound>(name);
 }
 
 int32_t effectDetail() {

@@ -179,8 +179,6 @@ float GameObject::scaleDamage(float amount, int damageType, const HitArea* hitAr
 
 // ---------------------------------------------------------------------------
 
-void GameObjectTargetRpc::serialize(Packet& packet) { serializeTarget(packet, target); }
-
 void GameObject::SetOwnerRpc::serialize(Packet& packet) {
     GameObjectTargetRpc::serialize(packet);
     packet.doPointer(_owner);

@@ -15,7 +15,6 @@
 #include "engine/core/QelBase.h"
 #include "engine/media/Renderable.h"
 #include "engine/net/RPC.h"
-#include "game/players/SendCall.h" // sendCall, the sender of the game objects' calls
 #include "qelplat/d3dx8.h"
 
 class HitArea;
@@ -107,13 +106,7 @@ public:
 };
 
 // The calls of GameObject: every host runs them; clients may not make them.
-class GameObjectTargetRpc : public RPC {
-public:
-    GameObjectTargetRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
-    void serialize(Packet& packet) override;
-
-    GameObject* target = nullptr;
-};
+using GameObjectTargetRpc = TargetRpc<GameObject>;
 
 class GameObject::SetOwnerRpc : public GameObjectTargetRpc {
     QEL_DECLARE_CLASS(SetOwnerRpc)

@@ -223,8 +223,6 @@ HitArea* HitAreaLink::getLiveArea() const {
 
 // ---------------------------------------------------------------------------
 
-void HitAreaTargetRpc::serialize(Packet& packet) { serializeTarget(packet, target); }
-
 void HitArea::SetupRpc::serialize(Packet& packet) {
     HitAreaTargetRpc::serialize(packet);
     packet.doPointer(_holder);

@@ -83,13 +83,7 @@ public:
 };
 
 // The calls of HitArea: every host runs them; clients may not make them.
-class HitAreaTargetRpc : public RPC {
-public:
-    HitAreaTargetRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
-    void serialize(Packet& packet) override;
-
-    HitArea* target = nullptr;
-};
+using HitAreaTargetRpc = TargetRpc<HitArea>;
 
 class HitArea::SetupRpc : public HitAreaTargetRpc {
     QEL_DECLARE_CLASS(SetupRpc)

@@ -151,12 +151,12 @@ void MotionSequencer::netReplicate(Packet& packet) {
 
 void MotionSequencer::createFinishedList() {
     CreateFinishedListRpc call;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void MotionSequencer::clear() {
     ClearRpc call;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void MotionSequencer::setRelOutput(const D3DXVECTOR3& pos, float heading, float alpha) {
@@ -164,25 +164,25 @@ void MotionSequencer::setRelOutput(const D3DXVECTOR3& pos, float heading, float 
     call._relOutputPos = pos;
     call._relOutputHeading = heading;
     call._groupAlpha = alpha;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void MotionSequencer::setLooping(bool looping) {
     SetLoopingRpc call;
     call._bLooping = looping;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void MotionSequencer::setHeadingEnum(int32_t mode) {
     SetHeadingEnumRpc call;
     call._headingEnum = mode;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void MotionSequencer::setKillWhenDone(bool kill) {
     SetKillWhenDoneRpc call;
     call._bKillWhenDone = kill;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 // ---------------------------------------------------------------------------

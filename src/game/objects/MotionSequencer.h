@@ -11,7 +11,7 @@
 #include "engine/core/ObjectRef.h"
 #include "engine/core/QelBase.h"
 #include "engine/media/Interpolated.h"
-#include "game/objects/MotionCallRpc.h"
+#include "engine/net/RPC.h"
 #include "qelplat/d3dx8.h"
 
 class Mover;
@@ -89,7 +89,7 @@ public:
     InterpolatedAngle headingInterpolator{0, true};
     ObjectRef finishedMovers{this};
 
-    using TargetRpc = MotionCallRpc<MotionSequencer>;
+    using TargetRpc = ::TargetRpc<MotionSequencer>;
 
     class CreateFinishedListRpc : public TargetRpc {
         QEL_DECLARE_CLASS(CreateFinishedListRpc)

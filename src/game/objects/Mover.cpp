@@ -69,11 +69,11 @@ void Mover::netReplicate(Packet& packet) {
 void Mover::setAlphaDone(float value) {
     SetAlphaDoneRpc call;
     call._alphaDone = value;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void Mover::SetAlphaDoneRpc::serialize(Packet& packet) {
-    MotionCallRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doFloat16(_alphaDone);
 }
 
@@ -120,11 +120,11 @@ void SpeedMover::setSpeed(float newSpeed, bool timeBased) {
     SetSpeedRpc call;
     call._speed = newSpeed;
     call._bTimeBased = timeBased;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void SpeedMover::SetSpeedRpc::serialize(Packet& packet) {
-    MotionCallRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doFloat16(_speed);
     packet.doBool(_bTimeBased);
 }
@@ -175,11 +175,11 @@ void BezierMover::addPoint(const D3DXVECTOR3& p, const D3DXVECTOR3& t) {
     AddPointRpc call;
     call.p = p;
     call.t = t;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void BezierMover::AddPointRpc::serialize(Packet& packet) {
-    MotionCallRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     doPlanePoint(packet, p);
     doPlanePoint(packet, t);
 }
@@ -236,11 +236,11 @@ void MoveToMover::setup(float newSpeed, bool timeBased, const D3DXVECTOR3& targe
     call._speed = newSpeed;
     call._bTimeBased = timeBased;
     call._posTo = target;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void MoveToMover::SetupRpc::serialize(Packet& packet) {
-    MotionCallRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doFloat16(_speed);
     packet.doBool(_bTimeBased);
     doPlanePoint(packet, _posTo);
@@ -301,7 +301,7 @@ void CircularMover::render() {
 }
 
 void CircularMover::SetupRpc::serialize(Packet& packet) {
-    MotionCallRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doFloat16(_speed);
     packet.doBool(_bTimeBased);
     doPlanePoint(packet, _centerPoint);
@@ -348,11 +348,11 @@ void SpinMover::setup(float initialRotation, float rate) {
     SetupRpc call;
     call.initialRotation = initialRotation;
     call._rotationRate = rate;
-    makeMotionCall(call, this);
+    sendCall(call, this);
 }
 
 void SpinMover::SetupRpc::serialize(Packet& packet) {
-    MotionCallRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doFloat16(initialRotation);
     packet.doFloat16(_rotationRate);
 }

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/core/QelBase.h"
+#include "engine/net/RPC.h"
 #include "game/objects/BezierPath.h"
-#include "game/objects/MotionCallRpc.h"
 #include "qelplat/d3dx8.h"
 
 class MotionSequencer;
@@ -43,7 +43,7 @@ public:
     // Negative: keep the weight found at the start.
     float groupAlphaEnd = -1;
 
-    class SetAlphaDoneRpc : public MotionCallRpc<Mover> {
+    class SetAlphaDoneRpc : public TargetRpc<Mover> {
         QEL_DECLARE_CLASS(SetAlphaDoneRpc)
     public:
         void serialize(Packet& packet) override;
@@ -75,7 +75,7 @@ public:
     float speed = 0;
     float rate = 0;
 
-    class SetSpeedRpc : public MotionCallRpc<SpeedMover> {
+    class SetSpeedRpc : public TargetRpc<SpeedMover> {
         QEL_DECLARE_CLASS(SetSpeedRpc)
     public:
         void serialize(Packet& packet) override;
@@ -112,7 +112,7 @@ public:
 
     BezierPath path;
 
-    class AddPointRpc : public MotionCallRpc<BezierMover> {
+    class AddPointRpc : public TargetRpc<BezierMover> {
         QEL_DECLARE_CLASS(AddPointRpc)
     public:
         void serialize(Packet& packet) override;
@@ -144,7 +144,7 @@ public:
     D3DXVECTOR3 posFrom{0, 0, 0};
     D3DXVECTOR3 posTo{0, 0, 0};
 
-    class SetupRpc : public MotionCallRpc<MoveToMover> {
+    class SetupRpc : public TargetRpc<MoveToMover> {
         QEL_DECLARE_CLASS(SetupRpc)
     public:
         void serialize(Packet& packet) override;
@@ -180,7 +180,7 @@ public:
     float arcRadius = 0;
 
     // No sender: kept so that every host knows the class.
-    class SetupRpc : public MotionCallRpc<CircularMover> {
+    class SetupRpc : public TargetRpc<CircularMover> {
         QEL_DECLARE_CLASS(SetupRpc)
     public:
         // `_revolutions` travels as its four raw bytes.
@@ -213,7 +213,7 @@ public:
 
     float rotationRate = 0;
 
-    class SetupRpc : public MotionCallRpc<SpinMover> {
+    class SetupRpc : public TargetRpc<SpinMover> {
         QEL_DECLARE_CLASS(SetupRpc)
     public:
         void serialize(Packet& packet) override;

@@ -15,7 +15,7 @@ class AddOn::SetOwnerRpc : public TargetCall<AddOn> {
     QEL_DECLARE_CLASS(SetOwnerRpc)
 public:
     void serialize(Packet& packet) override {
-        TargetCall::serialize(packet);
+        TargetRpc::serialize(packet);
         packet.doPointer(_owner);
     }
     void addPropertiesTo(BasicLink* list) override { addPropertyPointer<PlayerInfo>(list, "_owner", _owner); }

@@ -25,7 +25,7 @@ class AddOnInvincibilityRing::ConstructRpc : public TargetCall<AddOnInvincibilit
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void serialize(Packet& packet) override {
-        TargetCall::serialize(packet);
+        TargetRpc::serialize(packet);
         packet.doPointer(_owner);
         packet.doDouble16(_invincibilityTime);
     }

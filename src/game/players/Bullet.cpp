@@ -67,7 +67,7 @@ BulletPersistent::~BulletPersistent() = default;
 // ---------------------------------------------------------------------------
 
 void Bullet::AreaHitRpc::serialize(Packet& packet) {
-    BulletTargetRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doPointer(areaHit);
 }
 
@@ -80,7 +80,7 @@ void Bullet::AreaHitRpc::execute() {
 }
 
 void BulletImpactCallRpc::serialize(Packet& packet) {
-    BulletTargetRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doPointer(areaHit);
     doPlanePoint(packet, impactLocation);
     if (!packet.bWriting && !(std::isfinite(impactLocation.x) && std::isfinite(impactLocation.y))) packet.fail();

@@ -65,13 +65,7 @@ public:
 // The calls of the shots: every host runs them; clients may not make them. T is the
 // class the target must be on receipt.
 template <class T>
-class BulletTargetRpc : public RPC {
-public:
-    explicit BulletTargetRpc(int flags = EXECONSERVER | EXECONCLIENT) : RPC(flags) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    T* target = nullptr;
-};
+using BulletTargetRpc = TargetRpc<T>;
 
 // The construct call of the shots a player fires from a place (world, or relative to
 // the ship for the rays) with a heading: owner, position, heading.

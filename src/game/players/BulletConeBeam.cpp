@@ -281,7 +281,7 @@ BulletPlasma::~BulletPlasma() = default;
 // ---------------------------------------------------------------------------
 
 void BulletConeBeam::ConstructRpc::serialize(Packet& packet) {
-    BulletTargetRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doPointer(_owner);
     doPlanePoint(packet, _relPosition);
     packet.doFloat16(_coneHeading);
@@ -307,7 +307,7 @@ void BulletConeBeam::ConstructRpc::execute() {
 }
 
 void BulletConeBeam::SetLockedTargetRpc::serialize(Packet& packet) {
-    BulletTargetRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doPointer(_lockedTarget);
 }
 
@@ -318,7 +318,7 @@ void BulletConeBeam::SetLockedTargetRpc::addPropertiesTo(BasicLink* list) {
 void BulletConeBeam::SetLockedTargetRpc::execute() { target->local_setLockedTarget(_lockedTarget); }
 
 void BulletConeBeam::SetFiringRpc::serialize(Packet& packet) {
-    BulletTargetRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doBool(_bFiring);
 }
 

@@ -229,7 +229,7 @@ BulletTaperBeamYolk::~BulletTaperBeamYolk() = default;
 // ---------------------------------------------------------------------------
 
 void BulletTaperBeam::ConstructRpc::serialize(Packet& packet) {
-    BulletTargetRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doPointer(_enemyOwner);
     doPlanePoint(packet, origin);
     packet.doFloat16(_heading);

@@ -93,7 +93,7 @@ void BulletLaser::local_setImpact(bool, float length, float) {
 // ---------------------------------------------------------------------------
 
 void BulletLaser::SetImpactRpc::serialize(Packet& packet) {
-    BulletTargetRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doBool(bImpact);
     packet.doFloat16(length);
     packet.doFloat16(impactHeading);

@@ -72,7 +72,7 @@ class BulletLaser::ConstructRpc : public OwnedShotConstructRpc<BulletLaser> {
 class BulletLaser::SetImpactRpc : public BulletTargetRpc<BulletLaser> {
     QEL_DECLARE_CLASS(SetImpactRpc)
 public:
-    SetImpactRpc() : BulletTargetRpc(EXECONCLIENT) {}
+    SetImpactRpc() : TargetRpc(EXECONCLIENT) {}
     // A length or heading that is not finite fails the message.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;

@@ -173,7 +173,7 @@ void BulletThickLaser::impact(HitArea* areaHit, const D3DXVECTOR3& location) {
 // ---------------------------------------------------------------------------
 
 void BulletTracer::ConstructRpc::serialize(Packet& packet) {
-    BulletTargetRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doPointer(_owner);
     doPlanePoint(packet, _position);
     packet.doFloat16(_heading);
@@ -193,7 +193,7 @@ void BulletTracer::ConstructRpc::addPropertiesTo(BasicLink* list) {
 void BulletTracer::ConstructRpc::execute() { target->local_construct(_owner, _position, _heading, _speed); }
 
 void BulletTracer::SetImpactDistanceRpc::serialize(Packet& packet) {
-    BulletTargetRpc::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doFloat16(_impactDistance);
     if (!packet.bWriting && std::isnan(_impactDistance)) packet.fail();
 }

@@ -17,7 +17,7 @@ class CollectiblePowerUp::ConstructRpc : public TargetCall<CollectiblePowerUp> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void serialize(Packet& packet) override {
-        TargetCall::serialize(packet);
+        TargetRpc::serialize(packet);
         packet.doVector2(_position);
     }
     void addPropertiesTo(BasicLink* list) override { addPropertyVector(list, "_position", _position); }

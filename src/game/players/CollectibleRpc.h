@@ -12,7 +12,7 @@ class Collectible::TouchedRpc : public TargetCall<Collectible> {
     QEL_DECLARE_CLASS(TouchedRpc)
 public:
     void serialize(Packet& packet) override {
-        TargetCall::serialize(packet);
+        TargetRpc::serialize(packet);
         packet.doPointer(areaTouched);
     }
     void addPropertiesTo(BasicLink* list) override { addPropertyPointer<HitArea>(list, "areaTouched", areaTouched); }
@@ -28,7 +28,7 @@ class Collectible::SetMeantForRpc : public TargetCall<Collectible> {
     QEL_DECLARE_CLASS(SetMeantForRpc)
 public:
     void serialize(Packet& packet) override {
-        TargetCall::serialize(packet);
+        TargetRpc::serialize(packet);
         packet.doPointer(_meantFor);
     }
     void addPropertiesTo(BasicLink* list) override {

@@ -7,27 +7,17 @@
 
 #include "engine/core/Packet.h"
 #include "engine/net/RPC.h"
-#include "game/players/SendCall.h"
 #include "qelplat/d3dx8.h"
 
 // A call that every host runs and no client may make, on a target of class T.
 template <class T>
-class TargetCall : public RPC {
-public:
-    TargetCall() : RPC(EXECONSERVER | EXECONCLIENT) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    T* target = nullptr;
-};
+using TargetCall = TargetRpc<T>;
 
 // The same, run on the clients only (angle corrections).
 template <class T>
-class ClientTargetCall : public RPC {
+class ClientTargetCall : public TargetRpc<T> {
 public:
-    ClientTargetCall() : RPC(EXECONCLIENT) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    T* target = nullptr;
+    ClientTargetCall() : TargetRpc<T>(RPC::EXECONCLIENT) {}
 };
 
 // A type index; a value read outside [0, count) fails the packet.

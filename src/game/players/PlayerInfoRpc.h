@@ -11,13 +11,7 @@
 #include "game/players/PlayerInfo.h"
 
 // The part every call of the record shares: the target, sent first.
-class PlayerInfoTargetRpc : public RPC {
-public:
-    explicit PlayerInfoTargetRpc(int flags = EXECONSERVER | EXECONCLIENT) : RPC(flags) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    PlayerInfo* target = nullptr;
-};
+using PlayerInfoTargetRpc = TargetRpc<PlayerInfo>;
 
 class PlayerInfo::ConstructRpc : public PlayerInfoTargetRpc {
     QEL_DECLARE_CLASS(ConstructRpc)

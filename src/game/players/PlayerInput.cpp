@@ -12,6 +12,7 @@
 #include "engine/media/Vector.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
+#include "engine/net/RPC.h"
 #include "game/app/GameSettings.h"
 #include "game/app/Global.h"
 #include "game/menus/NumericHelpers.h"
@@ -19,7 +20,6 @@
 #include "game/players/PlayerInfo.h"
 #include "game/players/PlayerObject.h"
 #include "game/players/PlayerObjectRpc.h"
-#include "game/players/SendCall.h"
 #include "game/session/MyRootObject.h"
 
 namespace {

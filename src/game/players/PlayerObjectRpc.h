@@ -9,13 +9,7 @@
 #include "engine/net/RPC.h"
 #include "game/players/PlayerObject.h"
 
-class PlayerObjectTargetRpc : public RPC {
-public:
-    explicit PlayerObjectTargetRpc(int flags = EXECONSERVER | EXECONCLIENT) : RPC(flags) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    PlayerObject* target = nullptr;
-};
+using PlayerObjectTargetRpc = TargetRpc<PlayerObject>;
 
 class PlayerObject::ConstructRpc : public PlayerObjectTargetRpc {
     QEL_DECLARE_CLASS(ConstructRpc)

@@ -13,7 +13,7 @@ QEL_IMPLEMENT_DYNAMIC_NAMED(SuperWeaponLauncher::SetOwnerRpc, SuperWeaponLaunche
 QEL_IMPLEMENT_DYNAMIC_NAMED(SuperWeaponLauncher::LaunchRpc, SuperWeaponLauncher_LaunchRpc)
 
 void SuperWeaponLauncher::SetOwnerRpc::serialize(Packet& packet) {
-    TargetCall::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doPointer(_owner);
 }
 
@@ -24,7 +24,7 @@ void SuperWeaponLauncher::SetOwnerRpc::addPropertiesTo(BasicLink* list) {
 void SuperWeaponLauncher::SetOwnerRpc::execute() { target->GameObject::setOwner(_owner); }
 
 void SuperWeaponLauncher::LaunchRpc::serialize(Packet& packet) {
-    TargetCall::serialize(packet);
+    TargetRpc::serialize(packet);
     packet.doVector2(origin);
 }
 

@@ -1,7 +1,7 @@
 #include "game/players/WeaponBeam.h"
 
+#include "engine/net/RPC.h"
 #include "game/players/BulletConeBeam.h"
-#include "game/players/SendCall.h"
 #include "game/players/WeaponShots.h"
 
 QEL_IMPLEMENT_DYNAMIC(WeaponBeam)

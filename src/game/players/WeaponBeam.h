@@ -47,13 +47,7 @@ private:
 
 // The beam weapons' calls: only the target travels; a target that is not a beam
 // weapon fails the message. Every host runs them; no client may make them.
-class WeaponBeamTargetRpc : public RPC {
-public:
-    WeaponBeamTargetRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    WeaponBeam* target = nullptr;
-};
+using WeaponBeamTargetRpc = TargetRpc<WeaponBeam>;
 
 class WeaponBeam::StartFiringRpc : public WeaponBeamTargetRpc {
     QEL_DECLARE_CLASS(StartFiringRpc)

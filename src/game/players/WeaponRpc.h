@@ -8,13 +8,7 @@
 #include "engine/net/RPC.h"
 #include "game/players/Weapon.h"
 
-class WeaponTargetRpc : public RPC {
-public:
-    WeaponTargetRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    Weapon* target = nullptr;
-};
+using WeaponTargetRpc = TargetRpc<Weapon>;
 
 class Weapon::SetOwnerRpc : public WeaponTargetRpc {
     QEL_DECLARE_CLASS(SetOwnerRpc)

@@ -22,6 +22,7 @@
 #include "game/app/Global.h"
 #include "game/app/RecordBytes.h"
 #include "game/menus/ContextBlender.h"
+#include "game/cutscenes/OverlayStack.h"
 #include "game/enemies/EnemyGroup.h"
 #include "game/objects/EffectSupport.h"
 #include "game/objects/HitArea.h"
@@ -47,6 +48,7 @@
 QEL_IMPLEMENT_DYNAMIC(GameController)
 
 void (*GameController::waveBuilder)(GameController&, WaveBuilder, EnemyGroupStaggered*) = buildWave;
+ContextOverlay* (*GameController::overlayMaker)(int32_t) = GameController::makeOverlayStack;
 
 namespace {
 
@@ -137,10 +139,7 @@ constexpr int kKeyF7 = 0x41;
 constexpr int kKeyF8 = 0x42;
 
 bool keyPressed(int code) { return theQel && theQel->input && theQel->input->isKeyPressed(code); }
-bool keyReleased(int code) {
-    const QelInput* input = theQel ? theQel->input : nullptr;
-    return input && !(input->keyState[code] & 0x80) && (input->previousKeyState[code] & 0x80);
-}
+bool keyReleased(int code) { return theQel && theQel->input && theQel->input->isKeyReleased(code); }
 
 // The name of player 1's key for a control.
 std::string playerOneKeyName(int control) {
@@ -537,20 +536,19 @@ void GameController::local_onStateChange() {
     }
 }
 
-void GameController::startOverlaySequence(int32_t type) {
-    MyRootObject* root = currentRootObject();
-    if (!root) return;
-#if __has_include("game/cutscenes/OverlayStack.h")
+ContextOverlay* GameController::makeOverlayStack(int32_t type) {
     auto* overlay = new OverlayStack;
     THEROLE->registerObject(overlay);
     overlay->setType(type);
     overlay->rpc_netPostReplicate();
     overlay->rpc_netPostInitialState();
-    root->setOverlay(overlay);
-#else
-    // The cutscene sequences are not part of this build yet: the game plays on.
-    (void)type;
-#endif
+    return overlay;
+}
+
+void GameController::startOverlaySequence(int32_t type) {
+    MyRootObject* root = currentRootObject();
+    if (!root) return;
+    if (ContextOverlay* overlay = overlayMaker(type)) root->setOverlay(overlay);
 }
 
 void GameController::enterCutscene() {

@@ -18,6 +18,7 @@
 
 class ContextBlender;
 class ContextHUD;
+class ContextOverlay;
 class ContextSpace;
 class EnemyGroupStaggered;
 class GameObject;
@@ -170,6 +171,11 @@ public:
     // What the wave start builds each wave with: buildWave (WaveTable.h). A test of
     // the session's flow may put a builder of its own here.
     static void (*waveBuilder)(GameController& gc, WaveBuilder builder, EnemyGroupStaggered* waveGroup);
+    // What the states open their overlay sequences with, on every host alike: a new
+    // registered OverlayStack of that type, or null for none. Tests of the flow may
+    // put another maker here.
+    static ContextOverlay* (*overlayMaker)(int32_t type);
+    static ContextOverlay* makeOverlayStack(int32_t type);
 
     // Overlay sequences the states start: the intro, the one before star system s
     // (s + 1), the ending.

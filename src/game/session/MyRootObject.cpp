@@ -6,18 +6,20 @@
 #include "engine/core/Property.h"
 #include "engine/core/Qel.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/media/QelInput.h"
 #include "engine/media/Sound.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
+#include "game/app/GameSettings.h"
 #include "game/app/Global.h"
 #include "game/app/ProfileManager.h"
 #include "game/app/SavedGame.h"
+#include "game/menus/ContextChat.h"
 #include "game/menus/MessageViewer.h"
 #include "game/objects/ScreenFader.h"
 #include "game/players/PlayerInfo.h"
 #include "game/session/GameClient.h"
 #include "game/session/GameController.h"
-#include "game/session/GameControllerRpc.h"
 #include "game/session/SessionStandIns.h"
 #include "game/session/SessionText.h"
 #include "language/Language.h"
@@ -47,6 +49,9 @@ void openFader() {
 
 PlayerInfo* asPlayer(BasicLink* link) { return static_cast<PlayerInfo*>(link); }
 
+// The game types played over a network, where players can chat.
+bool isChatGame(int32_t gameType) { return gameType == 2 || gameType == 3; }
+
 } // namespace
 
 MyRootObject* currentRootObject() { return THEROLE ? dynamic_cast<MyRootObject*>(THEROLE->root) : nullptr; }
@@ -54,6 +59,8 @@ MyRootObject* currentRootObject() { return THEROLE ? dynamic_cast<MyRootObject*>
 MyRootObject::MyRootObject() = default;
 
 MyRootObject::~MyRootObject() {
+    delete contextChat;
+    contextChat = nullptr;
     // The root dies only with its role, whose registry is already gone: the overlay
     // (not a child) goes as a plain object.
     if (contextOverlay) {
@@ -115,6 +122,9 @@ void MyRootObject::server_playerDisconnected(Node* node) {
 }
 
 void MyRootObject::tick(double time, double dt) {
+    // First, so that the players' input step this frame already sees it open.
+    updateChat();
+
     if (!contextOverlay) {
         QelBase::tick(time, dt);
     } else {
@@ -122,6 +132,10 @@ void MyRootObject::tick(double time, double dt) {
         if (playerInfoList) playerInfoList->tick(time, dt);
         NestedServerCallGuard clientOnly;
         if (!clientOnly.bSkip) contextOverlay->tickFrame(time, dt);
+    }
+    if (contextChat) {
+        NestedServerCallGuard clientOnly;
+        if (!clientOnly.bSkip) contextChat->tickFrame(time, dt);
     }
 
     NestedBroadcastGuard serverOnly;
@@ -136,11 +150,25 @@ void MyRootObject::tick(double time, double dt) {
     }
 }
 
+void MyRootObject::updateChat() {
+    NestedServerCallGuard clientOnly;
+    if (clientOnly.bSkip || !isChatGame(THEROLE->gameType) || !theQel || !theQel->input) return;
+    if (!contextChat) {
+        // On release, so the key's character is not typed into the new field.
+        if (theGlobal && theGlobal->settings && theQel->input->isKeyReleased(theGlobal->settings->chatKey))
+            contextChat = new ContextChat;
+    } else if (contextChat->bDone) {
+        delete contextChat;
+        contextChat = nullptr;
+    }
+}
+
 void MyRootObject::render() {
     if (contextOverlay)
         contextOverlay->renderFrame();
     else
         QelBase::render();
+    if (contextChat) contextChat->renderFrame();
 }
 
 void MyRootObject::netReplicate(Packet& packet) {
@@ -210,7 +238,7 @@ int32_t MyRootObject::getAvailablePlayerID() const {
 void MyRootObject::setOverlay(ContextOverlay* obj) {
     SetOverlayRpc call;
     call.obj = obj;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void MyRootObject::local_setOverlay(ContextOverlay* obj) {
@@ -231,13 +259,13 @@ void MyRootObject::local_setOverlay(ContextOverlay* obj) {
 void MyRootObject::closeOverlay(int32_t overlayUID) {
     CloseRequestRpc call;
     call.overlayUID = overlayUID;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void MyRootObject::local_closeRequest(int32_t overlayUID) {
     if (!contextOverlay || contextOverlay->objectUID != overlayUID) return;
     CloseOverlayRpc call;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void MyRootObject::local_closeOverlay() {
@@ -265,7 +293,7 @@ void MyRootObject::addSystemMessage(const std::string& message, bool bBeep) {
     SystemMessageRpc call;
     call.message = truncateUtf8(message, SystemMessageRpc::MAXMESSAGE);
     call.bBeep = bBeep;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void MyRootObject::local_addSystemMessage(const std::string& message, bool bBeep) {

@@ -37,9 +37,10 @@ public:
     void server_playerDisconnected(Node* node) override;
 
     // The players always; the rest of the game only while no overlay is open; the
-    // overlay on clients; Escape or Pause opens the pause overlay (server).
+    // overlay and the chat screen on clients; Escape or Pause opens the pause
+    // overlay (server).
     void tick(double time, double dt) override;
-    // The overlay alone while one is open, else the game.
+    // The overlay alone while one is open, else the game; the chat screen on top.
     void render() override;
     // Children, the three pointers, then the role's next object id.
     void netReplicate(Packet& packet) override;
@@ -77,13 +78,17 @@ public:
     // one before; null empties the slot.
     void setSavedGame(int type, Packet* packet);
 
+    // Client of a networked game: opens the chat screen when the chat key is
+    // released and drops it once it is done.
+    void updateChat();
+
     QelBase* playerInfoList = nullptr;
     GameController* gameController = nullptr;
     // Index = saved-game type: 0 wave progress, 1 star-system checkpoint. Owned; read
     // through copySavedGame.
     Packet* savedGames[2] = {};
     ContextOverlay* contextOverlay = nullptr;
-    // Networked games only; none in a local game.
+    // Networked games only; none in a local game. Owned; never on the screen stack.
     Context* contextChat = nullptr;
 
     class SetOverlayRpc;

@@ -1,6 +1,7 @@
-// Scaffolding of the boss tests: the textures and sounds the bosses, their shots and
-// their effects look up, a bench with bosses made by the creation pattern, and a
-// switch that lets the bench's role act as a client for the looks and sounds.
+// Scaffolding of the tests of the chicken bosses, the mother hen and the sphere
+// ship: the textures and sounds they, their shots and their effects look up, a bench
+// with bosses made by the creation pattern, and a switch that lets the bench's role
+// act as a client for the looks and sounds.
 #pragma once
 
 #include <cmath>
@@ -19,7 +20,7 @@
 
 namespace test {
 
-inline std::vector<std::pair<std::string, int>> bossTextures() {
+inline std::vector<std::pair<std::string, int>> earlyBossTextures() {
     std::vector<std::pair<std::string, int>> list = {
         {"chickenBoss", 2},       {"chickenBossHead", 3},   {"chickenBossWing", 1}, {"bossClothesGloves", 2},
         {"bossClothesGloves_0", 2}, {"bossClothesNaked", 1}, {"bossMotherHen", 2},   {"sphereship", 1},
@@ -31,28 +32,30 @@ inline std::vector<std::pair<std::string, int>> bossTextures() {
     return list;
 }
 
-inline std::vector<std::string> bossSounds() {
+inline std::vector<std::string> earlyBossSounds() {
     std::vector<std::string> list = {"chickBossCry", "chickBossDie", "explosionBoss", "eggShellCrack",
                                      "loseClothing", "zap3",         "greenBeamSound"};
     for (int i = 1; i <= 3; ++i) list.push_back("ricochet" + std::to_string(i));
     for (int i = 1; i <= 4; ++i) list.push_back("yolkCrack" + std::to_string(i));
+    // The ship eats the food a boss drops on it.
+    for (int i = 1; i <= 5; ++i) list.push_back("eat" + std::to_string(i));
     return list;
 }
 
 // Each one the engine root does not hold yet, besides the enemies' own.
 template <class AddTexture, class AddSound>
-void addBossResources(Qel* qel, AddTexture&& addTexture, AddSound&& addSound) {
+void addEarlyBossResources(Qel* qel, AddTexture&& addTexture, AddSound&& addSound) {
     addEnemyResources(qel, addTexture, addSound);
-    for (const auto& [name, frames] : bossTextures())
+    for (const auto& [name, frames] : earlyBossTextures())
         if (!qel->resourceManager->find(name, false)) addTexture(name.c_str(), frames);
-    for (const std::string& name : bossSounds())
+    for (const std::string& name : earlyBossSounds())
         if (!qel->resourceManager->find(name, false)) addSound(name);
 }
 
-class BossBench : public EnemyBench {
+class EarlyBossBench : public EnemyBench {
 protected:
-    BossBench() {
-        addBossResources(
+    EarlyBossBench() {
+        addEarlyBossResources(
             qel, [this](const char* name, int frames) { addTexture(name, 16, 16, frames); },
             [this](const std::string& name) { addSound(name); });
     }

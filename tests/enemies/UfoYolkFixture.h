@@ -20,7 +20,7 @@ namespace test {
 
 // The resources the bosses, their guns and their shots look up.
 template <class AddTexture, class AddSound>
-void addBossResources(Qel* qel, AddTexture&& addTexture, AddSound&& addSound) {
+void addUfoYolkResources(Qel* qel, AddTexture&& addTexture, AddSound&& addSound) {
     const std::pair<const char*, int> textures[] = {
         {"bossUfo", 4},     {"lasergun", 5},      {"tentacle", 2},      {"yolkSurface", 1}, {"yolkWhite", 1},
         {"yolkYolk", 1},    {"ring2", 1},         {"splatWhite", 1},    {"splatYolk", 1},   {"thickLaser", 1},
@@ -37,10 +37,10 @@ void addBossResources(Qel* qel, AddTexture&& addTexture, AddSound&& addSound) {
         if (!qel->resourceManager->find(name, false)) addSound(name);
 }
 
-class BossBench : public OtherEnemiesBench {
+class UfoYolkBench : public OtherEnemiesBench {
 protected:
-    BossBench() {
-        addBossResources(
+    UfoYolkBench() {
+        addUfoYolkResources(
             qel, [this](const char* name, int frames) { addTexture(name, 16, 16, frames); },
             [this](const std::string& name) { addSound(name); });
     }

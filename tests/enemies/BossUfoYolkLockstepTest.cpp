@@ -1,21 +1,21 @@
 // The UFO and yolk bosses in a real game of a server and a client role: the saucer's
 // cycles with their tentacle shots, its death, and the yolk shell's five breaks with
 // the yolk it releases, with both roles' trees, generators and enemy health in step.
-#include "enemies/BossesFixture.h"
+#include "enemies/UfoYolkFixture.h"
 #include "enemies/EnemiesFixture.h"
 #include "players/PlayersFixture.h"
 
 namespace test {
 namespace {
 
-class BossLockstepTest : public PlayersFixture {
+class BossUfoYolkLockstepTest : public PlayersFixture {
 protected:
     void SetUp() override {
         PlayersFixture::SetUp();
         auto texture = [this](const char* name, int frames) { addTexture(name, 16, 16, frames); };
         auto sound = [this](const std::string& name) { addSound(name); };
         addEnemyResources(qel, texture, sound);
-        addBossResources(qel, texture, sound);
+        addUfoYolkResources(qel, texture, sound);
         auto playersDigest = harness->digestHook;
         harness->digestHook = [playersDigest](NetRole& role, std::string& text) {
             playersDigest(role, text);
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(BossLockstepTest, SaucerCyclesAndDiesInStepOnBothRoles) {
+TEST_F(BossUfoYolkLockstepTest, SaucerCyclesAndDiesInStepOnBothRoles) {
     joinAndPlay();
     serverBoss<BossUfo4>();
     settle();
@@ -97,7 +97,7 @@ TEST_F(BossLockstepTest, SaucerCyclesAndDiesInStepOnBothRoles) {
     expectLockstep();
 }
 
-TEST_F(BossLockstepTest, ShellBreaksFiveTimesAndReleasesTheYolkOnBothRoles) {
+TEST_F(BossUfoYolkLockstepTest, ShellBreaksFiveTimesAndReleasesTheYolkOnBothRoles) {
     joinAndPlay();
     serverBoss<BossYolkShell>();
     settle();
@@ -118,6 +118,31 @@ TEST_F(BossLockstepTest, ShellBreaksFiveTimesAndReleasesTheYolkOnBothRoles) {
     damageAll();
     EXPECT_EQ(count<BossYolk>(serverGC()->enemyLayer), 0);
     EXPECT_EQ(serverPlayer()->_score, clientPlayer()->_score);
+    expectLockstep();
+}
+
+TEST_F(BossUfoYolkLockstepTest, AClientJoiningLaterContinuesTheCycleInStep) {
+    // The saucer is made before the client is in: it reaches the client in the join
+    // snapshot, tentacles, references and state machine included.
+    startGame();
+    StateBase& session = serverGC()->stateBase;
+    session.state = session.stateGoto = GameController::STATE_NONE;
+    session.stateLeft = 0;
+    serverBoss<BossUfo2>();
+    ASSERT_TRUE(harness->connect());
+    ASSERT_TRUE(harness->stepUntil([&] { return clientRoot() && clientRoot()->countPlayers() == 1; }, 400));
+    settle();
+    auto* clientUfo = dynamic_cast<BossUfo2*>(static_cast<QelBase*>(clientGC()->enemyLayer->firstChild));
+    ASSERT_NE(clientUfo, nullptr);
+    auto* clientArm = dynamic_cast<Tentacle*>(clientUfo->eggGunOuterRight.target);
+    ASSERT_NE(clientArm, nullptr);
+    EXPECT_NE(clientArm->tentacleBody.pSkin, nullptr);
+    EXPECT_EQ(clientArm->bLong, false);
+    stepInStep(8.0);
+    auto* serverUfo = static_cast<BossUfo2*>(static_cast<QelBase*>(serverGC()->enemyLayer->firstChild));
+    EXPECT_GT(serverUfo->volleyCount, 0);
+    EXPECT_EQ(serverUfo->volleyCount, clientUfo->volleyCount);
+    EXPECT_EQ(serverUfo->stateBase.state, clientUfo->stateBase.state);
     expectLockstep();
 }
 
