@@ -14,6 +14,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/ContextManager.h"
 #include "engine/core/Qel.h"
+#include "engine/core/TimeKeeper.h"
 #include "engine/net/NetRole.h"
 #include "game/app/GameSettings.h"
 #include "game/app/Global.h"
@@ -85,9 +86,12 @@ public:
     GameGlobal* game() const { return static_cast<GameGlobal*>(theGlobal); }
     Context* top() const { return static_cast<Context*>(theGlobal->contextManager->lastChild); }
 
-    // One frame; its work in seconds, and the spans of its parts added to `spans`.
-    double frame(double spans[3]) {
+    // One frame; its work in seconds, and the spans of its parts added to `spans`
+    // (tick, render, present, the whole frame).
+    double frame(double spans[4]) {
+        const double start = theQel->timeKeeper->getTime();
         theQel->frame(theGlobal->contextManager);
+        spans[3] += theQel->timeKeeper->getTime() - start;
         const Qel::FrameTimes& t = theQel->frameTimes;
         spans[0] += t.consoleTickEnd - t.tickStart;
         spans[1] += t.renderEnd - t.consoleTickEnd;
@@ -95,7 +99,7 @@ public:
         return t.presentEnd - t.tickStart;
     }
     void frames(int n) {
-        double spans[3] = {};
+        double spans[4] = {};
         for (int i = 0; i < n; ++i) frame(spans);
     }
 
@@ -173,11 +177,14 @@ LiveGame& liveGame() {
     return *game;
 }
 
-void report(benchmark::State& state, const double spans[3], double frames) {
+// The spans of tick, render and present, and the whole frame with its pacing wait:
+// under the frame duration, the frame rate holds.
+void report(benchmark::State& state, const double spans[4], double frames) {
     frames = frames > 0 ? frames : 1;
     state.counters["tickMs"] = spans[0] * 1000 / frames;
     state.counters["renderMs"] = spans[1] * 1000 / frames;
     state.counters["presentMs"] = spans[2] * 1000 / frames;
+    state.counters["periodMs"] = spans[3] * 1000 / frames;
     state.counters["frameDurationMs"] = theQel->timer.frameDuration * 1000;
 }
 
@@ -188,7 +195,7 @@ void BM_MainMenuFrame(benchmark::State& state) {
         return;
     }
     g.frames(30);
-    double spans[3] = {};
+    double spans[4] = {};
     for (auto _ : state) state.SetIterationTime(g.frame(spans));
     report(state, spans, double(state.iterations()));
 }
@@ -207,7 +214,7 @@ void BM_BusyWaveFrame(benchmark::State& state) {
         g.holdFire();
         g.frames(1);
     }
-    double spans[3] = {};
+    double spans[4] = {};
     double objects = 0;
     int64_t n = 0;
     for (auto _ : state) {

@@ -561,8 +561,20 @@ public:
         if (!t.renderer.name)
             return;
         makeCurrent();
-        bindTexture(t.renderer.name);
         const Surface& level = t.level(levelIndex);
+        // Software GL waits for every queued draw that samples a texture before it is
+        // written in place; a small one-level texture (a text cache, rewritten while a
+        // frame is drawn) gets a new store with the whole image instead. Same texels.
+        if (t.levelCount() == 1 && level.desc().Width * level.desc().Height <= kFreshStoreTexels) {
+            const GLuint old = t.renderer.name;
+            if (applied_.texture == old)
+                applied_.texture = 0;
+            gl_.DeleteTextures(1, &old);
+            t.renderer.name = 0;
+            createTextureStorage(t);
+            return;
+        }
+        bindTexture(t.renderer.name);
         const GLFormat f = glFormatOf(t.format());
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, GLint(level.desc().Width));
@@ -637,6 +649,8 @@ protected:
     }
 
 private:
+    static constexpr UINT kFreshStoreTexels = 512 * 512;
+
     // What GL holds of our state, so that a draw only sends what changed.
     struct Applied {
         bool statesKnown = false;

@@ -36,7 +36,7 @@ TEST_F(CutsceneMeanwhileTest, SaucerArrivesAtTheSiteAndSpeaksFromItsLeft) {
 
 struct DetailCase {
     int detail;
-    size_t smoke, sparks, explosions;
+    int smoke, sparks, explosions;
 };
 
 class CutsceneMeanwhileDetailTest : public test::StoryFixture,
@@ -49,9 +49,9 @@ TEST_P(CutsceneMeanwhileDetailTest, ExplosionHasSmokeAndSparksOnlyAtHighDetail) 
     runTo(&scene, 47.2, 0.1);
     EXPECT_TRUE(childrenOf<ExplosionBurst>(scene.sceneNode).empty());
     runTo(&scene, 47.4, 0.1);
-    EXPECT_EQ(childrenOf<SmokeBurst>(scene.sceneNode).size(), c.smoke);
-    EXPECT_EQ(childrenOf<SparkFlare>(scene.sceneNode).size(), c.sparks);
-    EXPECT_EQ(childrenOf<ExplosionBurst>(scene.sceneNode).size(), c.explosions);
+    EXPECT_EQ(int(childrenOf<SmokeBurst>(scene.sceneNode).size()), c.smoke);
+    EXPECT_EQ(int(childrenOf<SparkFlare>(scene.sceneNode).size()), c.sparks);
+    EXPECT_EQ(int(childrenOf<ExplosionBurst>(scene.sceneNode).size()), c.explosions);
     // Four small beams, the big one and the saucer until they are cleared.
     EXPECT_EQ(childrenOf<PropYolkBeam>(scene.actorLayer).size(), 5u);
     runTo(&scene, 47.9, 0.1);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real program headless and checks how it starts and stops.
-#   program_test.sh PROGRAM sigterm   start, run about a second, SIGTERM, clean exit
+#   program_test.sh PROGRAM sigterm   start, load to the main menu, run a second, SIGTERM,
+#                                     clean exit with no fault in the log
 #   program_test.sh PROGRAM stop      a second start with -U3stop closes the first
 #   program_test.sh PROGRAM stopnone  -U3stop with nothing running ends at once
 set -u
@@ -90,15 +91,32 @@ expect_clean_log() {
         "Qel::~Qel(): Done. Clean exit."
 }
 
+# No line of the log reports a fault.
+expect_no_faults() {
+    local fault
+    for fault in "Error:" "Forced exit." "Assertion failed" "WARNING" "Warning" "Unhandled exception"; do
+        grep -qF -- "$fault" "$log" && fail "the log reports a fault: $fault"
+    done
+    return 0
+}
+
 case "$mode" in
 sigterm)
+    # A language chosen at an earlier start, so loading runs straight to the menu.
+    mkdir -p "$work/3.60int"
+    printf '[Qel]\ndefaultLanguage=0\n' >"$work/3.60int/TQZ.cfg"
     start_program
+    wait_for_line "Global initialization complete" 60 || fail "loading did not reach the main menu"
     sleep 1
     kill -TERM "$pid"
     wait_for_exit "$pid" 20 || fail "no exit after SIGTERM"
     pid=
     [ "$status" -eq 0 ] || fail "exit status $status"
     expect_clean_log
+    expect_no_faults
+    for file in TQZ.cfg TQZ.hst TQZ.pro; do
+        [ -s "$work/3.60int/$file" ] || fail "$file was not written"
+    done
     ;;
 stop)
     start_program

@@ -120,7 +120,9 @@ TEST_F(BugleTest, ArmouredEnemiesRicochetAtMostEveryHalfSecond) {
     EggShip* s = spawn<EggShip>([](EggShip& e) { e.construct(); });
     const std::vector<std::pair<Enemy*, double*>> armoured = {{b, &b->lastRicochetTime},
                                                               {s, &s->lastRicochetTime}};
-    for (const auto& [enemy, lastTime] : armoured) {
+    for (const auto& entry : armoured) {
+        Enemy* const enemy = entry.first;
+        double* const lastTime = entry.second;
         advanceClock(10);
         enemy->onHit(enemy->position, false);
         EXPECT_EQ(*lastTime, 0) << "silent on the server";

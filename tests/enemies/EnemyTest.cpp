@@ -13,12 +13,7 @@ namespace {
 // Records the hooks the base calls on every host.
 class RecordingEnemy : public Enemy {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record = registerTestClass("~RecordingEnemy", Enemy::staticClass(),
-                                                        []() -> void* { return new RecordingEnemy; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(RecordingEnemy, "~RecordingEnemy", Enemy)
 
     void onHit(const D3DXVECTOR3&, bool bLethal) override { hits.push_back(bLethal); }
     void die(GameObject* fromObject) override {

@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, StartUpScreensEndTest,
 TEST_F(StartUpScreensTest, BackdropClimbsOnlyWhileAScreenShowsIt) {
     ContextBackdrop* backdrop = settings.backdrop;
     auto* shown = new Context;
+    shown->bDeleteWhenDone = true; // nobody else owns it: the stack deletes it
     shown->front = backdrop;
     open(shown);
     const float start = backdrop->blenderCamera()->restPosition.y;

@@ -137,6 +137,7 @@ TEST_F(WidgetMenuItemTest, AnOpenQuestionForgetsAButtonThatIsGone) {
 
 TEST_F(WidgetMenuItemTest, VariantsCloseTheTopScreenSetTheirValueOrLeave) {
     auto* top = new Context;
+    top->bDeleteWhenDone = true; // nobody else owns it: the stack deletes it
     stack->pushContext(top);
     MenuCloseButton close(0, 0, 0, "Back", "");
     pointAt(0, 0);

@@ -17,12 +17,7 @@ using test::TestNode;
 // A node that counts its hooks.
 class CountingNode : public TestNode {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record =
-            test::registerTestClass("~CountingNode", TestNode::staticClass(), []() -> void* { return new CountingNode; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(CountingNode, "~CountingNode", TestNode)
     void netPostReplicate() override { ++postReplicates; }
     void onStateChange() override { ++stateChanges; }
     int postReplicates = 0;

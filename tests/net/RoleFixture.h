@@ -40,12 +40,7 @@ inline std::vector<BodyRun>& bodyLog() {
 template <int F>
 class ProbeRpc : public RPC {
 public:
-    static RuntimeClass* staticClass() {
-        static RuntimeClass* record = registerTestClass(name(), RPC::staticClass(),
-                                                        []() -> void* { return new ProbeRpc<F>; });
-        return record;
-    }
-    RuntimeClass* getClass() const override { return staticClass(); }
+    TEST_CLASS_RECORD(ProbeRpc<F>, name(), RPC)
     static const char* name() {
         static const std::string n = "~ProbeRpc" + std::to_string(F);
         return n.c_str();

@@ -44,8 +44,14 @@ TEST_P(MotionMoveToTest, ArrivesOnTimeAndIsHalfwayAtHalfTime) {
     // more tick; then progress is exactly 1.
     EXPECT_NEAR(m->alphaDone, 1.0f, 1e-5f);
     expectNear(s->absOutputPos, c.target, 1e-3f);
+    // A mover at 1 is retired at the next tick and, with nothing queued behind it,
+    // deleted: read it only while it is still the current one.
+    const bool wasDone = m->alphaDone == 1.0f;
     MotionBench::run(s, 1.0 / 64);
-    EXPECT_EQ(m->alphaDone, 1.0f);
+    if (s->getCurrentMover() == m)
+        EXPECT_EQ(m->alphaDone, 1.0f);
+    else
+        EXPECT_TRUE(wasDone) << "retired before it arrived";
     expectNear(s->absOutputPos, c.target, 1e-5f);
 }
 

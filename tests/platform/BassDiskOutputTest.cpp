@@ -91,10 +91,12 @@ TEST_F(BassDiskOutputTest, PlayedToneReachesTheOutputAtItsVolumeAndPan) {
     ASSERT_TRUE(BASS_ChannelSetAttribute(channel, BASS_ATTRIB_PAN, 0.5f));
     ASSERT_TRUE(BASS_ChannelPlay(channel, TRUE));
 
-    // Wait for a good stretch of output; the driver writes it as it goes.
-    const uintmax_t wanted = 64 * 1024 * sizeof(float);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Wait for a good stretch of output after the start; the driver writes it as it
+    // goes, and on a busy machine the silence written before the start can be long.
     std::error_code ec;
+    const uintmax_t written = std::filesystem::file_size(output, ec);
+    const uintmax_t wanted = (ec ? 0 : written) + 64 * 1024 * sizeof(float);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::filesystem::file_size(output, ec) < wanted || ec) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the disk driver wrote too little";
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

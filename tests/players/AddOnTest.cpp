@@ -179,13 +179,13 @@ TEST_F(AddOnTest, AFryingPanCirclesTheShipAtItsRadiusOnBothHosts) {
 
 TEST_F(AddOnTest, AnOrbiterThatTouchesAnEnemyVanishesAndLeavesTheEnemyAlone) {
     AddOnFryingPan* pan = orbiter<AddOnFryingPan>(120, 0, 0);
+    const int32_t id = pan->objectUID; // the touch deletes it
     harness->step();
     const HitArea* area = static_cast<HitArea*>(pan->hitAreas.firstChild);
     test::BulletTarget* dummy = makeTarget(area->position.x, area->position.y, 10);
     deliver();
     test::BulletTarget* dummyCopy = clientCopy<test::BulletTarget>(dummy);
     ASSERT_NE(dummyCopy, nullptr);
-    const int32_t id = pan->objectUID;
     ASSERT_TRUE(harness->stepUntil([&] { return !harness->server->findObject(id, false); }, 100));
     deliver();
     EXPECT_EQ(harness->client->findObject(id, false), nullptr);

@@ -78,12 +78,21 @@ TEST_F(BulletTracerTest, ThePartOfTheStreakStillInTheMuzzleNeverStrikes) {
         SCOPED_TRACE(c.name);
         test::BulletTarget* target = makeTarget(c.areaX, 0, 2);
         settle();
-        BulletTracer* tracer = fireTracer(true, 0, 0, 0, 640);
-        frames(20);
+        const int32_t tracerId = fireTracer(true, 0, 0, 0, 640)->objectUID;
+        // A tracer that struck is deleted once it has run into its target: look it up
+        // each frame instead of keeping its address.
+        const auto serverTracer = [&] {
+            return dynamic_cast<BulletTracer*>(harness->server->findObject(tracerId, false));
+        };
+        bool bImpacted = false;
+        for (int i = 0; i < 20; ++i) {
+            frame();
+            if (BulletTracer* tracer = serverTracer()) bImpacted = tracer->bImpacted;
+        }
         EXPECT_EQ(target->hits.size(), c.bHit ? 1u : 0u);
-        EXPECT_EQ(tracer->bImpacted, c.bHit);
+        EXPECT_EQ(bImpacted, c.bHit);
         target->bDead = true;
-        if (!tracer->bDead) tracer->bDead = true;
+        if (BulletTracer* tracer = serverTracer(); tracer && !tracer->bDead) tracer->bDead = true;
         frame();
         settle();
     }

@@ -83,7 +83,8 @@ TEST_F(PlayerInfoTest, AnotherPlayersBonusScoresOnTheClientWithoutAPanel) {
 class ExtraLifeTest : public PlayerInfoTest, public ::testing::WithParamInterface<std::pair<int32_t, int32_t>> {};
 
 TEST_P(ExtraLifeTest, ExtraLivesComeAtTheDifficultysStepsAndOneLargeScoreCanGiveTwo) {
-    const auto [difficulty, step] = GetParam();
+    const int32_t difficulty = GetParam().first;
+    const int32_t step = GetParam().second;
     profile().difficulty = difficulty;
     startAndJoin();
     PlayerInfo* p = serverPlayer();

@@ -109,6 +109,7 @@ TEST_F(SuperWeaponTest, AMissileFliesStraightToTheCentreAndItsBlastStrikesEveryE
     BulletTarget* near = makeTarget(200, 100, 10);
     BulletTarget* far = makeTarget(-350, 250, 10);
     GameObject* shot = createShot(D3DXVECTOR3(-300, -200, 0));
+    const int32_t shotId = shot->objectUID; // the blast deletes it
     deliver();
     const D3DXVECTOR3 origin(150, -200, 0);
     launchFrom(origin);
@@ -138,7 +139,7 @@ TEST_F(SuperWeaponTest, AMissileFliesStraightToTheCentreAndItsBlastStrikesEveryE
         EXPECT_EQ(d->hits[0].damageType, 0);
         EXPECT_EQ(d->hits[0].fromUID, id);
     }
-    EXPECT_EQ(harness->server->findObject(shot->objectUID, false), nullptr);
+    EXPECT_EQ(harness->server->findObject(shotId, false), nullptr);
     EXPECT_EQ(serverGC()->enemyShotLayer->count(), 0u);
     EXPECT_EQ(clientGC()->enemyShotLayer->count(), 0u);
     EXPECT_EQ(harness->serverDigest(), harness->clientDigest());

@@ -25,6 +25,12 @@ protected:
         adopt(gc, gc->hud);
         firstId = role->nextObjectUID;
     }
+    ~WaveFormationTest() override {
+        // The wave puts what a builder returns into the enemy layer; here nobody does,
+        // so the loose tops join the tree the bench tears down.
+        for (Enemy* e : made<Enemy>())
+            if (!e->parent) gc->enemyLayer->append(e);
+    }
 
     // The objects of class T made since the test began, in creation order.
     template <class T>

@@ -168,13 +168,7 @@ void CutsceneNap::tickContents(double time, double dt) {
     asteroid->invalidate();
     headingOffset.tick(time, dt);
     pathProgress.tick(time, dt);
-    {
-        D3DXVECTOR3 p;
-        float heading = 0;
-        path.evaluateAtFraction(p, pathProgress.value, &heading);
-        storyPlace(ship, p);
-        ship->heading = headingOffset.value + heading;
-    }
+    storyFollowPath(ship, path, pathProgress.value, headingOffset.value);
     if (at(2.0))
         pathProgress.setTarget(0.3f, 0.5f);
     if (at(3.5)) {

@@ -46,13 +46,7 @@ void CutsceneLost::tickContents(double time, double dt) {
     PropSpaceship* ship = storyShip(hero);
     storyPlace(sign, D3DXVECTOR3(0, 4 * float(std::cos(time)), 0));
     pathProgress.tick(time, dt);
-    {
-        D3DXVECTOR3 p;
-        float heading = 0;
-        path.evaluateAtFraction(p, pathProgress.value, &heading);
-        storyPlace(ship, p);
-        ship->heading = heading;
-    }
+    storyFollowPath(ship, path, pathProgress.value);
     if (at(2.0))
         pathProgress.setTarget(0.25f, 0.2f);
     if (at(8.0))

@@ -347,7 +347,8 @@ void PropYolkBeam::render() {
 PropIntroYolkStar::PropIntroYolkStar(int stage) : stage(stage) {
     base.setSkin(findSkin("introYolkStar:0"));
     overlay.setSkin(findSkin("introYolkStar:1"));
-    stageSprite.setSkin(textureFrame(findTexture("introYolkStar"), stage + 2));
+    // By name: under the 256 x 256 texture simulation its frames are mosaics, not quads.
+    stageSprite.setSkin(findSkin(format("introYolkStar:%d", stage + 2)));
     overlayOffset.setValue(D3DXVECTOR3(46.0f, 24.0f, 0.0f));
     overlayTint.setValue(0.0f);
     overlay.position = overlayOffset.value;

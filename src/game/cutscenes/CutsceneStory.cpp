@@ -6,6 +6,7 @@
 #include "engine/media/Sound.h"
 #include "game/cutscenes/ContextCutscene.h"
 #include "game/cutscenes/CutsceneProps.h"
+#include "game/objects/BezierPath.h"
 #include "game/objects/EffectSupport.h"
 #include "game/objects/SpeechBubble.h"
 
@@ -48,6 +49,14 @@ PropSpaceship* storyShip(Renderable* hero) {
 
 void storyPlace(Renderable* sprite, const D3DXVECTOR3& position) {
     sprite->setPosition(position.x, position.y, position.z);
+}
+
+void storyFollowPath(Renderable* hero, const BezierPath& path, float fraction, float turn) {
+    D3DXVECTOR3 p;
+    float heading = 0;
+    path.evaluateAtFraction(p, fraction, &heading);
+    storyPlace(hero, p);
+    storyShip(hero)->heading = turn + heading;
 }
 
 void storyFadeOut() {

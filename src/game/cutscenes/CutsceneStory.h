@@ -7,6 +7,7 @@
 
 #include "qelplat/d3dx8.h"
 
+class BezierPath;
 class ContextCutscene;
 class PropSpaceship;
 class QelBase;
@@ -40,5 +41,7 @@ void storyLabel(QelBase* scene, const D3DXVECTOR3& position, int key, double sec
 PropSpaceship* storyShip(Renderable* hero);
 // Moves a sprite there (with the re-transform).
 void storyPlace(Renderable* sprite, const D3DXVECTOR3& position);
+// Puts the hero at that fraction of the path, heading along it turned by `turn`.
+void storyFollowPath(Renderable* hero, const BezierPath& path, float fraction, float turn = 0);
 // The picture to black and the music to silence, both over a second.
 void storyFadeOut();

@@ -54,10 +54,8 @@ ContextCutscene* OverlayStack::top() const { return static_cast<ContextCutscene*
 
 void OverlayStack::setType(int32_t type) {
     SetTypeRpc call;
-    call.target = this;
     call._type = type;
-    call.send();
-    call.executeLocally();
+    sendCall(call, this);
 }
 
 void OverlayStack::netReplicate(Packet& packet) {

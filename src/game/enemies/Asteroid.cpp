@@ -83,7 +83,8 @@ void Asteroid::tick(double time, double dt) {
     const D3DXVECTOR3 next = position + velocity * float(dt);
     animPhase = float(std::fmod(animPhase + dt * animRate, 1.0));
     const int32_t frames = frameTexture ? int32_t(frameTexture->skins.size()) : 0;
-    Skin* frame = frames > 0 ? textureFrame(frameTexture, frameAt(animPhase, frames)) : nullptr;
+    // Any skin: under the 256 x 256 texture simulation the frames are mosaics.
+    Skin* frame = frames > 0 ? frameTexture->skins[size_t(frameAt(animPhase, frames))] : nullptr;
     set(frame, &next, nullptr, nullptr);
     {
         NestedBroadcastGuard server;

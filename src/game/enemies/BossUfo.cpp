@@ -107,7 +107,8 @@ void BossUfo::tick(double time, double dt) {
     if (client.bSkip) return;
     bodyPhase = std::fmod(bodyPhase + kBodyRate * float(dt), 1.0f);
     const int32_t frame = bodyFrame(bodyPhase, int32_t(bodyTexture->skins.size()));
-    body.set(textureFrame(bodyTexture, frame), &position, &rotation, &scale);
+    // Any skin: under the 256 x 256 texture simulation the frames are mosaics.
+    body.set(bodyTexture->skins[size_t(frame)], &position, &rotation, &scale);
     engineSound->setPanFromX(position);
 }
 

@@ -137,13 +137,7 @@ private:
 // The calls of the enemies: every host runs them; clients may not make them. T is the
 // class the target must be on receipt.
 template <class T>
-class EnemyTargetRpc : public RPC {
-public:
-    EnemyTargetRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    T* target = nullptr;
-};
+using EnemyTargetRpc = TargetRpc<T>;
 
 // The shapes of the hit, die and attack calls. Every enemy class registers its own
 // named copy (class X::HitRpc : public EnemyHitCall {...}) so that each peer knows the

@@ -144,7 +144,8 @@ void ContextMessageBox::forgetAnswer(const int32_t* variable) {
     if (!stack || !variable)
         return;
     for (BasicLink* screen = stack->firstChild; screen; screen = screen->next)
-        if (auto* box = dynamic_cast<ContextMessageBox*>(static_cast<Context*>(screen));
+        // Checked cast: a screen being torn down is no longer a Context.
+        if (auto* box = dynamic_cast<ContextMessageBox*>(screen);
             box && box->answer == variable)
             box->answer = nullptr;
 }

@@ -70,7 +70,7 @@ void ContextSpace::setVelocity(const D3DXVECTOR3& velocity, bool bHyperspace) {
     VelocityRpc call;
     call._velocity = velocity;
     call.bHyperspace = bHyperspace;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void ContextSpace::local_setVelocity(const D3DXVECTOR3& velocity, bool bHyperspace) {

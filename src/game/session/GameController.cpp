@@ -219,7 +219,7 @@ int32_t GameController::globalWave(int32_t planet, int32_t waveInPlanet) {
 
 void GameController::construct() {
     ConstructRpc call;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void GameController::local_construct() {
@@ -487,7 +487,7 @@ bool GameController::showProgressBar() const {
 void GameController::onStateChange() {
     rpc_setState(stateBase.state);
     StateRpc call;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void GameController::local_onStateChange() {
@@ -846,7 +846,7 @@ void GameController::damage(GameObject* fromObject, int32_t amount, int32_t dama
     call.amount = amount;
     call.damageType = damageType;
     call.damageLocation = damageLocation;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void GameController::local_damage(GameObject* fromObject, int32_t amount, int32_t damageType,
@@ -863,7 +863,7 @@ void GameController::local_damage(GameObject* fromObject, int32_t amount, int32_
 void GameController::setMusic(int32_t n) {
     MusicRpc call;
     call._currentMusic = n;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void GameController::local_setMusic(int32_t n) {
@@ -877,7 +877,7 @@ void GameController::local_setMusic(int32_t n) {
 void GameController::fadeOutMusic(float duration) {
     DurationRpc call;
     call.duration = duration;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void GameController::local_fadeOutMusic(float duration) {
@@ -901,7 +901,7 @@ void GameController::shakeScreen(float magnitude, float duration) {
     ShakeRpc call;
     call._shakeMagnitude = magnitude;
     call._shakeDuration = duration;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void GameController::local_shakeScreen(float magnitude, float duration) {
@@ -914,7 +914,7 @@ void GameController::showZone(const D3DXVECTOR3& center, float radius, bool bIsS
     call.center = center;
     call.radius = radius;
     call.bIsSafeZone = bIsSafeZone;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void GameController::local_showZone(const D3DXVECTOR3& center, float radius, bool bIsSafeZone) {
@@ -929,7 +929,7 @@ void GameController::setMessage(int32_t messengerI, int32_t textID, const std::s
     call.textID = textID;
     call.message = message;
     call.duration = duration;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 void GameController::local_setMessage(int32_t messengerI, int32_t textID, const std::string& message,
@@ -954,7 +954,7 @@ void GameController::sendHostMessage(uint32_t hostUID, int32_t messengerI, int32
     call.textID = textID;
     call.message = message;
     call.duration = duration;
-    sendAndRun(call, this);
+    sendCall(call, this);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,22 +12,8 @@
 
 class GameObject;
 
-// The sender's half of a remote call: out to the peers where the rules say, and here.
-template <class Call, class Target>
-void sendAndRun(Call& call, Target* target) {
-    call.target = target;
-    call.send();
-    call.executeLocally();
-}
-
 // The target alone (construct and state calls).
-class GameControllerTargetRpc : public RPC {
-public:
-    explicit GameControllerTargetRpc(int flags) : RPC(flags) {}
-    void serialize(Packet& packet) override { serializeTarget(packet, target); }
-
-    GameController* target = nullptr;
-};
+using GameControllerTargetRpc = TargetRpc<GameController>;
 
 class GameController::ConstructRpc : public GameControllerTargetRpc {
     QEL_DECLARE_CLASS(ConstructRpc)
