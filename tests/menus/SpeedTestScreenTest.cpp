@@ -7,7 +7,16 @@
 #include <vector>
 
 #include "game/menus/ContextSpeedTest.h"
-#include "game/menus/FrontEndStandIns.h"
+#include "engine/core/Context.h"
+#include "game/menus/ContextAutoConfigure.h"
+#include "game/menus/ContextBackdrop.h"
+#include "game/menus/ContextIntro.h"
+#include "game/menus/ContextLanguageSelect.h"
+#include "game/menus/ContextMain.h"
+#include "game/menus/ContextMenu.h"
+#include "game/menus/ContextNetworkConfig.h"
+#include "game/menus/ContextOptions.h"
+#include "game/menus/ContextPlayers.h"
 #include "game/menus/MenuButton.h"
 #include "game/menus/MessageViewer.h"
 #include "game/menus/ProgressBar.h"

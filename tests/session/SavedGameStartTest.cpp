@@ -7,7 +7,12 @@
 #include <string>
 
 #include "engine/core/Packet.h"
-#include "game/session/SessionStandIns.h"
+#include "engine/core/Context.h"
+#include "game/session/ContextHUD.h"
+#include "game/session/ContextSpace.h"
+#include "game/menus/ContextOverlay.h"
+#include "game/menus/ContextHighScores.h"
+#include "game/menus/ContextPause.h"
 #include "session/SessionFixture.h"
 
 namespace {

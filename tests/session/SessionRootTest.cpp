@@ -10,7 +10,11 @@
 #include "game/menus/ContextBlender.h"
 #include "game/menus/MessageViewer.h"
 #include "game/players/PlayerInfo.h"
-#include "game/session/SessionStandIns.h"
+#include "game/session/ContextHUD.h"
+#include "game/session/ContextSpace.h"
+#include "game/menus/ContextOverlay.h"
+#include "game/menus/ContextHighScores.h"
+#include "game/menus/ContextPause.h"
 #include "session/SessionFixture.h"
 
 namespace {

@@ -20,7 +20,12 @@
 #include "game/players/PlayerInfo.h"
 #include "game/session/GameClient.h"
 #include "game/session/GameController.h"
-#include "game/session/SessionStandIns.h"
+#include "engine/core/Context.h"
+#include "game/session/ContextHUD.h"
+#include "game/session/ContextSpace.h"
+#include "game/menus/ContextOverlay.h"
+#include "game/menus/ContextHighScores.h"
+#include "game/menus/ContextPause.h"
 #include "game/session/SessionText.h"
 #include "language/Language.h"
 

@@ -1,1 +1,0 @@
-#include "game/menus/FrontEndStandIns.h"
