@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/core/CRandom.h"
-#include "game/objects/FallingPiece.h"
+#include "game/objects/FallingDebris.h"
 #include "game/objects/Feather.h"
 #include "game/objects/Splat.h"
 #include "objects/Fx2Fixture.h"

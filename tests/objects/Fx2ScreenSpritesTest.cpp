@@ -9,7 +9,7 @@
 #include "game/objects/BlackHole.h"
 #include "game/objects/Exhaust.h"
 #include "game/objects/FadingSprite.h"
-#include "game/objects/FallingPiece.h"
+#include "game/objects/FallingDebris.h"
 #include "game/objects/Feather.h"
 #include "game/objects/RingEffect.h"
 #include "game/objects/Splat.h"

@@ -8,7 +8,7 @@
 #include "engine/net/NetRole.h"
 #include "game/enemies/EnemyHelpers.h"
 #include "game/objects/EffectSupport.h"
-#include "game/objects/FallingPiece.h"
+#include "game/objects/FallingDebris.h"
 #include "game/objects/ParticleBurst.h"
 #include "game/objects/StripSkin.h"
 

@@ -1,4 +1,4 @@
-// A piece of a boss's clothing flung up with a spin that falls off the screen under
+// A scrap of a boss's clothing flung up with a spin that falls off the screen under
 // gravity. A local effect that ends itself once it is below the view and unseen.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "game/objects/FallingPiece.h"
+#include "game/objects/FallingDebris.h"
 
 #include <numbers>
 
