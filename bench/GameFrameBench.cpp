@@ -3,13 +3,15 @@
 // chicken formation with four chicken bosses, eggs, the ship firing the strongest
 // weapons at their top power level, pickups and effects). The time of a frame is the
 // engine's own measure of tick, render, statistics and present; the pacing wait is
-// left out. Compare it with the frame duration (1 / maxFps, about 15 ms).
+// left out. Compare it with the frame duration (1 / maxFps, about 15 ms). Beside it, the
+// CPU time of the whole process per frame (every thread, so software GL's workers count).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <time.h>
 
 #include "engine/core/Context.h"
 #include "engine/core/ContextManager.h"
@@ -87,10 +89,12 @@ public:
     Context* top() const { return static_cast<Context*>(theGlobal->contextManager->lastChild); }
 
     // One frame; its work in seconds, and the spans of its parts added to `spans`
-    // (tick, render, present, the whole frame).
-    double frame(double spans[4]) {
+    // (tick, render, present, the whole frame, the process CPU time).
+    double frame(double spans[5]) {
         const double start = theQel->timeKeeper->getTime();
+        const double cpuStart = processCpu();
         theQel->frame(theGlobal->contextManager);
+        spans[4] += processCpu() - cpuStart;
         spans[3] += theQel->timeKeeper->getTime() - start;
         const Qel::FrameTimes& t = theQel->frameTimes;
         spans[0] += t.consoleTickEnd - t.tickStart;
@@ -98,8 +102,13 @@ public:
         spans[2] += t.presentEnd - t.statsEnd;
         return t.presentEnd - t.tickStart;
     }
+    static double processCpu() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
     void frames(int n) {
-        double spans[4] = {};
+        double spans[5] = {};
         for (int i = 0; i < n; ++i) frame(spans);
     }
 
@@ -178,14 +187,16 @@ LiveGame& liveGame() {
 }
 
 // The spans of tick, render and present, and the whole frame with its pacing wait:
-// under the frame duration, the frame rate holds.
-void report(benchmark::State& state, const double spans[4], double frames) {
+// under the frame duration, the frame rate holds. The process CPU per frame over the
+// frame duration is the cores the program keeps busy at its paced rate.
+void report(benchmark::State& state, const double spans[5], double frames) {
     frames = frames > 0 ? frames : 1;
     state.counters["tickMs"] = spans[0] * 1000 / frames;
     state.counters["renderMs"] = spans[1] * 1000 / frames;
     state.counters["presentMs"] = spans[2] * 1000 / frames;
     state.counters["periodMs"] = spans[3] * 1000 / frames;
     state.counters["frameDurationMs"] = theQel->timer.frameDuration * 1000;
+    state.counters["processCpuMs"] = spans[4] * 1000 / frames;
 }
 
 void BM_MainMenuFrame(benchmark::State& state) {
@@ -195,7 +206,7 @@ void BM_MainMenuFrame(benchmark::State& state) {
         return;
     }
     g.frames(30);
-    double spans[4] = {};
+    double spans[5] = {};
     for (auto _ : state) state.SetIterationTime(g.frame(spans));
     report(state, spans, double(state.iterations()));
 }
@@ -214,7 +225,7 @@ void BM_BusyWaveFrame(benchmark::State& state) {
         g.holdFire();
         g.frames(1);
     }
-    double spans[4] = {};
+    double spans[5] = {};
     double objects = 0;
     int64_t n = 0;
     for (auto _ : state) {
