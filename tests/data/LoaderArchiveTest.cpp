@@ -20,6 +20,7 @@
 #include "engine/media/Skin.h"
 #include "engine/media/Sound.h"
 #include "engine/media/Texture.h"
+#include "game/app/GameSettings.h"
 #include "game/app/Global.h"
 #include "game/app/Loader.h"
 #include "engine/core/Context.h"
@@ -33,10 +34,12 @@
 #include "game/menus/ContextOptions.h"
 #include "game/menus/ContextPlayers.h"
 #include "game/menus/GUItheme.h"
+#include "game/menus/MenuItem.h"
 #include "game/menus/ProgressBar.h"
 #include "game/objects/MousePointer.h"
 #include "language/Language.h"
 #include "qelplat/backend.h"
+#include "qelplat/media_backend.h"
 #include "support/QelRootFixture.h"
 
 namespace {
@@ -265,6 +268,28 @@ TEST_F(LoaderArchiveTest, TheSecondHalfStacksTheFrontEndOverTheMainMenu) {
     EXPECT_EQ(game->contextManager->lastChild, stack[3]);
     EXPECT_NE(logText().find("ContextAutoConfigure::onExit(): Best intensity is"), std::string::npos);
     EXPECT_EQ(logText().find("WARNING: could not"), std::string::npos);
+    // The null device blends like a correct driver: the text shadows stay on when the
+    // settings are applied again, as when a settings page closes.
+    EXPECT_FALSE(qel->graphics->bBrokenAlphaOp);
+    EXPECT_TRUE(qel->graphics->bTFACTORSupport);
+    game->settings->detail = 1;
+    game->applySettings();
+    EXPECT_TRUE(qel->graphics->bTextShadows);
+    {
+        MenuItem item(0, 0, 0, "Caption", "");
+        item.captionLocation = MenuItem::CAPTION_CENTRE;
+        plat::null::clearDrawRecords();
+        qel->graphics->dxDevice->BeginScene();
+        item.render();
+        qel->graphics->dxDevice->EndScene();
+        int shadows = 0; // the frame's and the caption's
+        for (const plat::null::DrawRecord& draw : plat::null::drawRecords()) {
+            const DWORD colour = qel->graphics->bTFACTORSupport ? draw.renderState(D3DRS_TEXTUREFACTOR)
+                                                                : draw.vertices.at(0).diffuse;
+            shadows += colour == DWORD(MenuItem::kShadowColour);
+        }
+        EXPECT_EQ(shadows, 2);
+    }
     for (int i = 0; i < 64 * 4 && game->contextManager->lastChild == stack[3]; ++i) frame();
     EXPECT_EQ(game->contextManager->lastChild, intro);
 }
