@@ -4,6 +4,8 @@
 // acquisition, data formats, axis ranges and dead zones.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +33,27 @@ struct JoystickRaw {
     BYTE buttons[32];
 };
 
+// Presses seen since the last read. A key that went down and up again between
+// two reads (a quick tap, or Shift and a letter sent together) still reads as
+// down in the next read, and as it really is in the read after.
+template <size_t N>
+class PressLatch {
+public:
+    void press(size_t index) {
+        if (index < N) pressed_[index] = true;
+    }
+    // Marks the latched entries of states down and forgets them.
+    void apply(BYTE* states) {
+        for (size_t i = 0; i < N; ++i)
+            if (pressed_[i]) states[i] = 0x80;
+        pressed_.fill(false);
+    }
+    void clear() { pressed_.fill(false); }
+
+private:
+    std::array<bool, N> pressed_{};
+};
+
 class Source {
 public:
     virtual ~Source() = default;
@@ -40,6 +63,8 @@ public:
     // Goes up every time the focus goes away (or the devices were taken away).
     virtual uint32_t focusLosses() = 0;
 
+    // Key, mouse button and controller button reads include the presses latched
+    // since the last read (PressLatch).
     virtual void readKeyboard(BYTE keys[256]) = 0;
     // Starts (discarding what moved before) or ends counting the mouse's movement;
     // an exclusive mouse hides the system cursor and holds the pointer.

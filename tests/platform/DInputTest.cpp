@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -299,6 +300,89 @@ TEST_F(DInputTest, MouseCountsMovementOnlyWhileAcquired) {
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
     EXPECT_EQ(state.lX, 0);
+}
+
+// A key or button pressed and released between two reads (a quick tap) reads as
+// down in the next read and up in the one after; a press still held stays down.
+TEST_F(DInputTest, APressReleasedBeforeTheReadIsSeenOnce) {
+    const int pad = plat::null::attachJoystick("Pad", "Pad");
+    Held<IDirectInputDevice8> keyboard{open(GUID_SysKeyboard, c_dfDIKeyboard)};
+    Held<IDirectInputDevice8> mouse{open(GUID_SysMouse, c_dfDIMouse, DISCL_FOREGROUND | DISCL_EXCLUSIVE)};
+    Held<IDirectInputDevice8> joystick{openJoystick(0)};
+    ASSERT_NE(joystick.p, nullptr);
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+
+    struct Device {
+        const char* name;
+        std::function<void(bool)> set;
+        std::function<BYTE()> read;
+    };
+    const Device devices[] = {
+        {"Return", [](bool down) { plat::null::setKey(DIK_RETURN, down); },
+         [&] {
+             BYTE keys[256] = {};
+             EXPECT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+             return keys[DIK_RETURN];
+         }},
+        {"left button", [](bool down) { plat::null::setMouseButton(0, down); },
+         [&] {
+             DIMOUSESTATE state{};
+             EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+             return state.rgbButtons[0];
+         }},
+        {"controller button 3", [pad](bool down) { plat::null::setJoystickButton(pad, 3, down); },
+         [&] {
+             DIJOYSTATE state{};
+             EXPECT_EQ(joystick->GetDeviceState(sizeof(state), &state), DI_OK);
+             return state.rgbButtons[3];
+         }},
+    };
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        d.set(true);
+        d.set(false);
+        EXPECT_EQ(d.read(), 0x80);
+        EXPECT_EQ(d.read(), 0);
+        // Two taps before one read are one press.
+        for (int i = 0; i < 2; ++i) {
+            d.set(true);
+            d.set(false);
+        }
+        EXPECT_EQ(d.read(), 0x80);
+        EXPECT_EQ(d.read(), 0);
+        // A held press reads down until it is released.
+        d.set(true);
+        EXPECT_EQ(d.read(), 0x80);
+        EXPECT_EQ(d.read(), 0x80);
+        d.set(false);
+        EXPECT_EQ(d.read(), 0);
+    }
+}
+
+// Shift and a letter sent together inside one frame read as a capital.
+TEST_F(DInputTest, ShiftAndALetterTappedTogetherReadInTheSameState) {
+    Held<IDirectInputDevice8> keyboard{open(GUID_SysKeyboard, c_dfDIKeyboard)};
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    plat::null::setKey(DIK_LSHIFT, true);
+    plat::null::setKey(DIK_Q, true);
+    plat::null::setKey(DIK_Q, false);
+    plat::null::setKey(DIK_LSHIFT, false);
+    BYTE keys[256] = {};
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+    EXPECT_EQ(keys[DIK_LSHIFT], 0x80);
+    EXPECT_EQ(keys[DIK_Q], 0x80);
+}
+
+// A press made while the mouse was not acquired is not reported once it is.
+TEST_F(DInputTest, MousePressesBeforeTheAcquisitionAreForgotten) {
+    Held<IDirectInputDevice8> mouse{open(GUID_SysMouse, c_dfDIMouse, DISCL_FOREGROUND | DISCL_EXCLUSIVE)};
+    plat::null::setMouseButton(0, true);
+    plat::null::setMouseButton(0, false);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    DIMOUSESTATE state{};
+    ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(state.rgbButtons[0], 0);
 }
 
 TEST_F(DInputTest, DataFormatMustBeTheDevicesOwnAndSetBeforeAcquiring) {
