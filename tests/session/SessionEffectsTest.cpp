@@ -9,13 +9,13 @@
 
 #include "engine/media/QelInput.h"
 #include "game/menus/ContextBlender.h"
-#include "game/objects/RingQuad.h"
-#include "game/objects/WarningStrip.h"
 #include "game/session/ContextSpace.h"
 #include "session/SessionTextFixture.h"
 
 namespace {
 
+using test::markersOf;
+using test::radiusOf;
 using test::SessionTextFixture;
 
 class SessionEffectsTest : public SessionTextFixture {
@@ -156,20 +156,6 @@ TEST_F(SessionEffectsTest, AShakeMovesTheClientsSpaceAndBlenderCamerasOnly) {
     }
     for (ContextBlender* c : {static_cast<ContextBlender*>(gcServer()->space), gcServer()->blender})
         EXPECT_EQ(c->blenderCamera()->shakeMagnitude, 0.0);
-}
-
-// Markers the client's under-effect layer holds.
-std::vector<ZoneMarker*> markersOf(GameController* gc) {
-    std::vector<ZoneMarker*> out;
-    for (BasicLink* l = gc->underEffectLayer->firstChild; l; l = l->next)
-        if (auto* z = dynamic_cast<ZoneMarker*>(static_cast<QelBase*>(l))) out.push_back(z);
-    return out;
-}
-
-// The middle of the tape's band.
-float radiusOf(const ZoneMarker& z) {
-    const Vertex* v = z.ring->vbuffer.pVertices;
-    return (v[0].x + v[1].x) / 2;
 }
 
 TEST_F(SessionEffectsTest, AZoneMarkerIsGreenForSafeOrangeForDangerAtAWholeNumberCentre) {

@@ -17,7 +17,9 @@
 #include "engine/media/Sound.h"
 #include "game/menus/TextLabel.h"
 #include "game/objects/BonusMessage.h"
+#include "game/objects/RingQuad.h"
 #include "game/objects/TextMessage.h"
+#include "game/objects/WarningStrip.h"
 #include "game/session/ContextHUD.h"
 #include "game/session/SessionText.h"
 #include "session/SessionStatesFixture.h"
@@ -32,6 +34,19 @@ inline std::string asLetters(const std::string& text) {
         letters += c > 0x20 && c < 0x7F ? char(c) : ' ';
     }
     return letters;
+}
+
+// The zone markers a controller's under-effect layer holds.
+inline std::vector<ZoneMarker*> markersOf(GameController* gc) {
+    std::vector<ZoneMarker*> out;
+    for (BasicLink* l = gc->underEffectLayer->firstChild; l; l = l->next)
+        if (auto* z = dynamic_cast<ZoneMarker*>(static_cast<QelBase*>(l))) out.push_back(z);
+    return out;
+}
+// The middle of a marker's tape band.
+inline float radiusOf(const ZoneMarker& z) {
+    const Vertex* v = z.ring->vbuffer.pVertices;
+    return (v[0].x + v[1].x) / 2;
 }
 
 class SessionTextFixture : public SessionStatesFixture {

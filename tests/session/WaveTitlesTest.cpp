@@ -143,6 +143,48 @@ TEST_F(WaveTitlesTest, EachKindOfWaveShowsItsOwnTitleLines) {
     }
 }
 
+// The zones a wave marks, as the client shows them: centre, radius, safe or danger.
+struct Zone {
+    D3DXVECTOR3 centre;
+    float radius;
+    bool bSafe;
+};
+struct ZoneCase {
+    int32_t planet;
+    int32_t waveInPlanet;
+    std::vector<Zone> zones;
+};
+
+TEST_F(WaveTitlesTest, TheWavesMarkTheirSafeAndDangerZonesOnTheClient) {
+    GameController::waveBuilder = buildWave;
+    const ZoneCase cases[] = {
+        {2, 1, {{{0, -150, 0}, 100, true}}},                                // harmonics
+        {2, 7, {{{0, 0, 0}, 100, true}}},                                   // surrounded
+        {4, 1, {{{-200, -240, 0}, 180, false}, {{200, -240, 0}, 180, false}}}, // terminators
+        {2, 4, {{{0, -270, 0}, 320, false}}},                               // egg drones
+        {8, 1, {{{0, -270, 0}, 320, false}}},                               // egg-drone pairs
+        {6, 2, {{{0, -270, 0}, 320, false}}},                               // egg ships in
+        {3, 4, {{{0, 0, 0}, 100, true}}},                                   // fly-by around the centre
+        {9, 4, {}},                                                         // fly-by without
+        {5, 9, {{{0, -240, 0}, 100, false}}},                               // the sphere ship
+        {1, 1, {}},                                                         // acrobatics
+    };
+    for (const ZoneCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "star system " << c.planet << " wave " << c.waveInPlanet);
+        gcClient()->underEffectLayer->destroyChildren();
+        enterAt(GameController::STATE_WAVE_START, c.planet, c.waveInPlanet);
+        const std::vector<ZoneMarker*> markers = test::markersOf(gcClient());
+        ASSERT_EQ(markers.size(), c.zones.size());
+        for (size_t i = 0; i < markers.size(); ++i) {
+            EXPECT_EQ(markers[i]->position, c.zones[i].centre) << i;
+            EXPECT_FLOAT_EQ(test::radiusOf(*markers[i]), c.zones[i].radius) << i;
+            EXPECT_EQ(uint32_t(markers[i]->color) & 0xFFFFFF, c.zones[i].bSafe ? 0x00FF00u : 0xFFAD00u) << i;
+        }
+        harness->onServer([&] { gcServer()->enemyLayer->rpc_destroyChildren(); });
+        gcServer()->enemyLayer->append(new QelBase);
+    }
+}
+
 // The tip pair of the game-over state by the wave that was lost; a draw picks among
 // the comet tips and the yolk tips.
 struct GameOverCase {
