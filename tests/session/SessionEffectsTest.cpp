@@ -1,9 +1,10 @@
 // What the game controller's calls show and play on the client: messages on the five
 // messengers and their clearing, the tip pairs and when they stay away, the music each
-// state asks for, the screen shake and the zone markers, none of which the server's
-// own copy shows.
+// state asks for (its number on every host, its stream on the client), the screen
+// shake and the zone markers, which the server's own copy never shows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,10 @@ TEST_F(SessionEffectsTest, EachMessengerShowsALanguageTextOrAGivenTextAndAnEmpty
         onServer([&] { gcServer()->setMessage(m, TEXT_GAMEOVER, "", 3.0f); });
         EXPECT_EQ(clientLines()[lineOf(m)], reads(languageText(TEXT_GAMEOVER)));
         // The server's copy shows nothing: messages are for clients.
-        EXPECT_EQ(gcServer()->hud->messenger2.firstChild, nullptr);
+        ContextHUD& serverHud = *gcServer()->hud;
+        for (const TextMessage* shownThere : {&serverHud.messenger1, &serverHud.messenger2, &serverHud.messenger3,
+                                              &serverHud.messenger8, &serverHud.messenger9})
+            EXPECT_EQ(shownThere->firstChild, nullptr);
         onServer([&] { gcServer()->setMessage(m, 0, "Hold on", 3.0f); });
         EXPECT_EQ(clientLines()[lineOf(m)], reads("Hold on"));
         onServer([&] { gcServer()->setMessage(m, 0, "", 3.0f); });
