@@ -45,7 +45,8 @@ TEST_F(AreaDamageTest, TheBlastHitsEachAwakeEnemyOnceAndSkipsDormantOnesAndInact
                           {switchedOff, switchedOff->health, 0},
                           {secondArea, 100, chickenHit}};
     gc->damage(nullptr, kAmount, 0, D3DXVECTOR3(0, 0, 0));
-    for (const Case& c : cases) EXPECT_EQ(c.health - c.enemy->health, c.loss) << c.enemy->getClass()->name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.health - c.enemy->health, c.loss) << c.enemy->getClass()->name;
 }
 
 } // namespace

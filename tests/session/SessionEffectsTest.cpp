@@ -33,7 +33,9 @@ protected:
 };
 
 // Index into clientLines() by messenger number.
-size_t lineOf(int32_t messenger) { return messenger <= 3 ? size_t(messenger - 1) : size_t(messenger - 5); }
+size_t lineOf(int32_t messenger) {
+    return messenger <= 3 ? size_t(messenger - 1) : size_t(messenger - 5);
+}
 
 TEST_F(SessionEffectsTest, EachMessengerShowsALanguageTextOrAGivenTextAndAnEmptyOneClearsIt) {
     const bool centred[] = {true, true, true, false, false};
@@ -45,8 +47,9 @@ TEST_F(SessionEffectsTest, EachMessengerShowsALanguageTextOrAGivenTextAndAnEmpty
         EXPECT_EQ(clientLines()[lineOf(m)], reads(languageText(TEXT_GAMEOVER)));
         // The server's copy shows nothing: messages are for clients.
         ContextHUD& serverHud = *gcServer()->hud;
-        for (const TextMessage* shownThere : {&serverHud.messenger1, &serverHud.messenger2, &serverHud.messenger3,
-                                              &serverHud.messenger8, &serverHud.messenger9})
+        for (const TextMessage* shownThere :
+             {&serverHud.messenger1, &serverHud.messenger2, &serverHud.messenger3, &serverHud.messenger8,
+              &serverHud.messenger9})
             EXPECT_EQ(shownThere->firstChild, nullptr);
         onServer([&] { gcServer()->setMessage(m, 0, "Hold on", 3.0f); });
         EXPECT_EQ(clientLines()[lineOf(m)], reads("Hold on"));
@@ -54,7 +57,8 @@ TEST_F(SessionEffectsTest, EachMessengerShowsALanguageTextOrAGivenTextAndAnEmpty
         EXPECT_EQ(clientLines()[lineOf(m)], "");
         ++i;
     }
-    for (const std::string& line : clientLines()) EXPECT_EQ(line, "");
+    for (const std::string& line : clientLines())
+        EXPECT_EQ(line, "");
 }
 
 TEST_F(SessionEffectsTest, ATipPairShowsOnlyTheLinesItHasAndNothingWithoutTheTutorial) {
@@ -128,11 +132,11 @@ TEST_F(SessionEffectsTest, BossWavesPlayTheFightMusicTheYolkItsOwnAndTheEndFades
         int32_t waveInPlanet;
         int32_t music;
     };
-    for (const Case& c : {Case{GameController::STATE_WAVE_START, 3, 9, 4},
-                          Case{GameController::STATE_WAVE_CLEARED, 3, 8, 0}, // the boss wave is next
-                          Case{GameController::STATE_WAVE_START, 12, 9, 5},
-                          Case{GameController::STATE_GAME_LOST, 12, 9, 0},
-                          Case{GameController::STATE_WAVE_START, 0, 0, 4}}) {
+    for (const Case& c :
+         {Case{GameController::STATE_WAVE_START, 3, 9, 4},
+          Case{GameController::STATE_WAVE_CLEARED, 3, 8, 0}, // the boss wave is next
+          Case{GameController::STATE_WAVE_START, 12, 9, 5}, Case{GameController::STATE_GAME_LOST, 12, 9, 0},
+          Case{GameController::STATE_WAVE_START, 0, 0, 4}}) {
         SCOPED_TRACE(c.state * 100 + c.planet);
         enterAt(c.state, c.planet, c.waveInPlanet);
         EXPECT_EQ(gcServer()->currentMusic, c.music);

@@ -22,9 +22,13 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 using Points = std::vector<D3DXVECTOR3>;
-D3DXVECTOR3 P(float x, float y) { return D3DXVECTOR3(x, y, 0); }
+D3DXVECTOR3 P(float x, float y) {
+    return D3DXVECTOR3(x, y, 0);
+}
 // As a construct call carries it: 16-bit floats.
-D3DXVECTOR3 Q(const D3DXVECTOR3& v) { return P(quantizeFloat16(v.x), quantizeFloat16(v.y)); }
+D3DXVECTOR3 Q(const D3DXVECTOR3& v) {
+    return P(quantizeFloat16(v.x), quantizeFloat16(v.y));
+}
 
 class WaveStartBench : public EnemyBench {
 public:
@@ -35,7 +39,8 @@ public:
         addWaveResources(qel, texture, sound);
         addEarlyBossResources(qel, texture, sound);
         for (const char* name : {"percentageBar", "hud", "progressBoss"})
-            if (!qel->resourceManager->find(name, false)) addTexture(name, 16, 16, 1);
+            if (!qel->resourceManager->find(name, false))
+                addTexture(name, 16, 16, 1);
         gc->hud = new ContextHUD;
         adopt(gc, gc->hud);
         addPlayer();
@@ -45,23 +50,25 @@ public:
         // Nothing puts the loose tops into the wave here; the tree the bench tears down
         // takes them.
         for (const auto& [id, object] : role->objectMap)
-            if (auto* e = dynamic_cast<Enemy*>(object); e && id >= firstId && !e->parent) gc->enemyLayer->append(e);
+            if (auto* e = dynamic_cast<Enemy*>(object); e && id >= firstId && !e->parent)
+                gc->enemyLayer->append(e);
     }
 
     // The enemies of class T made since the bench was set up, in creation order.
-    template <class T>
-    std::vector<Enemy*> made() const {
+    template <class T> std::vector<Enemy*> made() const {
         std::vector<Enemy*> out;
         for (const auto& [id, object] : role->objectMap)
             if (id >= firstId)
-                if (auto* t = dynamic_cast<T*>(object)) out.push_back(t);
+                if (auto* t = dynamic_cast<T*>(object))
+                    out.push_back(t);
         return out;
     }
     // The carriers: plain groups only.
     std::vector<Enemy*> madeCarriers() const {
         std::vector<Enemy*> out;
         for (Enemy* e : made<EnemyGroup>())
-            if (typeid(*e) == typeid(EnemyGroup)) out.push_back(e);
+            if (typeid(*e) == typeid(EnemyGroup))
+                out.push_back(e);
         return out;
     }
     EnemyGroupStaggered* waveGroup() {
@@ -80,8 +87,10 @@ public:
 // position with its speed and size or scale.
 Points pathOf(Enemy* e) {
     Points out;
-    const auto* mover = dynamic_cast<const BezierMover*>(static_cast<QelBase*>(e->motionSequencer->firstChild));
-    if (!mover) return out;
+    const auto* mover =
+        dynamic_cast<const BezierMover*>(static_cast<QelBase*>(e->motionSequencer->firstChild));
+    if (!mover)
+        return out;
     for (const auto& [p, t] : pathPoints(*mover)) {
         out.push_back(p);
         out.push_back(t);
@@ -96,8 +105,7 @@ Points asteroidOf(Enemy* e) {
     auto* a = static_cast<Asteroid*>(e);
     return {a->position, P(std::hypot(a->velocity.x, a->velocity.y), float(a->_size))};
 }
-template <class T>
-Points flyingOf(Enemy* e) {
+template <class T> Points flyingOf(Enemy* e) {
     auto* f = static_cast<T*>(e);
     return {f->position, P(std::hypot(f->velocity.x, f->velocity.y), f->scale.x)};
 }
@@ -115,7 +123,8 @@ struct StartCase {
 // pushed back against the heading onto the screen grown by 50 when it lies inside.
 // Only the two headings the cases use: straight down and along +x.
 D3DXVECTOR3 streamEntry(float heading, float d) {
-    if (heading > kPi) return d >= -450.0f && d < 450.0f ? P(d, 350.0f) : P(d, 0);
+    if (heading > kPi)
+        return d >= -450.0f && d < 450.0f ? P(d, 350.0f) : P(d, 0);
     return d > -350.0f && d <= 350.0f ? P(-450.0f, d) : P(0, d);
 }
 // A chicken's construct draws its rare-skin chance, then its wing phase.
@@ -125,12 +134,16 @@ void chickenDraws(NetRandom& r, int n) {
         r.getF(1.0f);
     }
 }
-int32_t asteroidSize(float r) { return r <= 0.6f ? 0 : r <= 0.9f ? 1 : 2; }
+int32_t asteroidSize(float r) {
+    return r <= 0.6f ? 0 : r <= 0.9f ? 1 : 2;
+}
 
 std::vector<StartCase> startCases() {
     std::vector<StartCase> cases;
-    cases.push_back({"balloons", [](WaveStartBench& b) { b.build.createBalloons(20, 1.5f, 50.0f, 75.0f, 3, 4); },
-                     &WaveStartBench::made<ChickenBalloon>, pathOf, [](NetRandom& r) {
+    cases.push_back({"balloons",
+                     [](WaveStartBench& b) { b.build.createBalloons(20, 1.5f, 50.0f, 75.0f, 3, 4); },
+                     &WaveStartBench::made<ChickenBalloon>, pathOf,
+                     [](NetRandom& r) {
                          std::vector<Points> out;
                          for (int i = 0; i < 6; ++i) {
                              const float side = r.getI(2) == 0 ? 1.0f : -1.0f;
@@ -145,7 +158,8 @@ std::vector<StartCase> startCases() {
                      }});
     cases.push_back({"eggShipsIn",
                      [](WaveStartBench& b) { b.build.createEggShipsIn(25, 1.0f, 3.0f, 100.0f, 200.0f); },
-                     &WaveStartBench::made<EggShip>, pathOf, [](NetRandom& r) {
+                     &WaveStartBench::made<EggShip>, pathOf,
+                     [](NetRandom& r) {
                          std::vector<Points> out;
                          for (int i = 0; i < 6; ++i) {
                              const float x = 400.0f * (r.getF(1.6f) - 0.8f);
@@ -159,7 +173,8 @@ std::vector<StartCase> startCases() {
     for (const bool bSafe : {true, false}) {
         cases.push_back({bSafe ? "eggShipFlyBySafe" : "eggShipFlyBy",
                          [bSafe](WaveStartBench& b) { b.build.createEggShipFlyBy(18, 2.0f, 150.0f, bSafe); },
-                         &WaveStartBench::made<EggShip>, pathOf, [bSafe](NetRandom& r) {
+                         &WaveStartBench::made<EggShip>, pathOf,
+                         [bSafe](NetRandom& r) {
                              std::vector<Points> out;
                              for (int i = 0; i < 6; ++i) {
                                  const float side = i % 2 == 0 ? 1.0f : -1.0f;
@@ -176,23 +191,27 @@ std::vector<StartCase> startCases() {
                              return out;
                          }});
     }
-    cases.push_back({"reinforcements", [](WaveStartBench& b) { b.build.createReinforcements(10, 50.0f); },
-                     &WaveStartBench::made<Chicken>, pathOf, [](NetRandom& r) {
-                         std::vector<Points> out;
-                         for (int squad = 0; squad < 2; ++squad) {
-                             const float x0 = 400.0f * (r.getF(1.6f) - 0.8f);
-                             for (int k = 0; k < 2; ++k)
-                                 out.push_back({P(x0, 360.0f + 100 * k), P(0, -200), P(0, 100.0f * k - 50), P(0, -2)});
-                             for (int row = 0; row < 2; ++row)
-                                 for (const float s : {-1.0f, 1.0f})
-                                     out.push_back({P(-360 * s, -330.0f - 100 * row), P(0, 200),
-                                                    P(-360 * s, -100.0f * row), P(0, 200)});
-                             chickenDraws(r, 6);
-                         }
-                         return out;
-                     }});
-    cases.push_back({"reinforcementCarriers", [](WaveStartBench& b) { b.build.createReinforcements(10, 50.0f); },
-                     &WaveStartBench::madeCarriers, placedOf, [](NetRandom& r) {
+    cases.push_back(
+        {"reinforcements", [](WaveStartBench& b) { b.build.createReinforcements(10, 50.0f); },
+         &WaveStartBench::made<Chicken>, pathOf,
+         [](NetRandom& r) {
+             std::vector<Points> out;
+             for (int squad = 0; squad < 2; ++squad) {
+                 const float x0 = 400.0f * (r.getF(1.6f) - 0.8f);
+                 for (int k = 0; k < 2; ++k)
+                     out.push_back({P(x0, 360.0f + 100 * k), P(0, -200), P(0, 100.0f * k - 50), P(0, -2)});
+                 for (int row = 0; row < 2; ++row)
+                     for (const float s : {-1.0f, 1.0f})
+                         out.push_back({P(-360 * s, -330.0f - 100 * row), P(0, 200),
+                                        P(-360 * s, -100.0f * row), P(0, 200)});
+                 chickenDraws(r, 6);
+             }
+             return out;
+         }});
+    cases.push_back({"reinforcementCarriers",
+                     [](WaveStartBench& b) { b.build.createReinforcements(10, 50.0f); },
+                     &WaveStartBench::madeCarriers, placedOf,
+                     [](NetRandom& r) {
                          std::vector<Points> out;
                          for (int squad = 0; squad < 4; ++squad) {
                              out.push_back({P(400.0f * (r.getF(1.6f) - 0.8f), 330), P(0, 0)});
@@ -201,7 +220,8 @@ std::vector<StartCase> startCases() {
                          return out;
                      }});
     cases.push_back({"geometryFormations", [](WaveStartBench& b) { b.build.createGeometry(10, 3, 100.0f); },
-                     &WaveStartBench::made<EnemyGroupBezier>, placedOf, [](NetRandom& r) {
+                     &WaveStartBench::made<EnemyGroupBezier>, placedOf,
+                     [](NetRandom& r) {
                          std::vector<Points> out;
                          for (int i = 0; i < 5; ++i) {
                              out.push_back({P(-300.0f + 300.0f * float(i % 3), 150), P(r.getF(2 * kPi), 0)});
@@ -210,16 +230,19 @@ std::vector<StartCase> startCases() {
                          return out;
                      }});
     cases.push_back({"geometryTriangle", [](WaveStartBench& b) { b.build.createGeometry(10, 3, 100.0f); },
-                     &WaveStartBench::made<Chicken>, pathOf, [](NetRandom&) {
+                     &WaveStartBench::made<Chicken>, pathOf,
+                     [](NetRandom&) {
                          const D3DXVECTOR3 in = P(0, -200);
                          const D3DXVECTOR3 slot = P(0, 200);
-                         return std::vector<Points>{{P(0, 450), in, P(0, 60), slot},     {P(-200, 330), in, P(-40, 0), slot},
-                                                    {P(200, 330), in, P(40, 0), slot},   {P(-440, 330), in, P(-80, -60), slot},
-                                                    {P(0, 330), in, P(0, -60), slot},    {P(440, 330), in, P(80, -60), slot},
-                                                    {P(0, 450), in, P(0, 60), slot}};
+                         return std::vector<Points>{
+                             {P(0, 450), in, P(0, 60), slot},   {P(-200, 330), in, P(-40, 0), slot},
+                             {P(200, 330), in, P(40, 0), slot}, {P(-440, 330), in, P(-80, -60), slot},
+                             {P(0, 330), in, P(0, -60), slot},  {P(440, 330), in, P(80, -60), slot},
+                             {P(0, 450), in, P(0, 60), slot}};
                      }});
-    cases.push_back({"harmonics", [](WaveStartBench& b) { b.build.createHarmonics(1); }, &WaveStartBench::made<Chicken>,
-                     pathOf, [](NetRandom&) {
+    cases.push_back({"harmonics", [](WaveStartBench& b) { b.build.createHarmonics(1); },
+                     &WaveStartBench::made<Chicken>, pathOf,
+                     [](NetRandom&) {
                          std::vector<Points> out;
                          for (int k = 0; k < 4; ++k) {
                              const float s = k % 2 == 0 ? 1.0f : -1.0f;
@@ -232,33 +255,39 @@ std::vector<StartCase> startCases() {
                          return out;
                      }});
     cases.push_back({"surrounded", [](WaveStartBench& b) { b.build.createSurrounded(12, 250.0f); },
-                     &WaveStartBench::made<Chicken>, pathOf, [](NetRandom&) {
+                     &WaveStartBench::made<Chicken>, pathOf,
+                     [](NetRandom&) {
                          std::vector<Points> out;
                          for (const float sA : {1.0f, -1.0f})
                              for (const float sB : {1.0f, -1.0f})
                                  for (int j = 0; j < 12; ++j)
-                                     out.push_back({P(-440 * sA, 240 * sB), P(0, 0), P(0, 240 * sB), P(400 * sA, 0),
-                                                    P(0, -240 * sB), P(-400 * sA, 0), P(0, 195 * sB), P(300 * sA, 0),
-                                                    P(0, -195 * sB), P(-300 * sA, 0), P(0, 150 * sB), P(200 * sA, 0),
+                                     out.push_back({P(-440 * sA, 240 * sB), P(0, 0), P(0, 240 * sB),
+                                                    P(400 * sA, 0), P(0, -240 * sB), P(-400 * sA, 0),
+                                                    P(0, 195 * sB), P(300 * sA, 0), P(0, -195 * sB),
+                                                    P(-300 * sA, 0), P(0, 150 * sB), P(200 * sA, 0),
                                                     P(440 * sA, 150 * sB), P(0, 0)});
                          return out;
                      }});
     for (const float heading : {3 * kPi / 2, 0.0f}) {
-        cases.push_back({heading > 0 ? "asteroidsDown" : "asteroidsAlongX",
-                         [heading](WaveStartBench& b) { b.build.createAsteroidStream(0, 24, heading, 100, 200, 6.0); },
-                         &WaveStartBench::made<Asteroid>, asteroidOf, [heading](NetRandom& r) {
-                             std::vector<Points> out;
-                             for (int i = 0; i < 24; ++i) {
-                                 const int32_t size = asteroidSize(r.getF(1.0f));
-                                 const float d = (r.getF(2.0f) - 1.0f) * 500.0f;
-                                 const float fraction = float(size) * 0.5f + r.getF(0.5f);
-                                 out.push_back({Q(streamEntry(heading, d)), Q(P(100 + 100 * fraction, float(size)))});
-                             }
-                             return out;
-                         }});
+        cases.push_back(
+            {heading > 0 ? "asteroidsDown" : "asteroidsAlongX",
+             [heading](WaveStartBench& b) { b.build.createAsteroidStream(0, 24, heading, 100, 200, 6.0); },
+             &WaveStartBench::made<Asteroid>, asteroidOf,
+             [heading](NetRandom& r) {
+                 std::vector<Points> out;
+                 for (int i = 0; i < 24; ++i) {
+                     const int32_t size = asteroidSize(r.getF(1.0f));
+                     const float d = (r.getF(2.0f) - 1.0f) * 500.0f;
+                     const float fraction = float(size) * 0.5f + r.getF(0.5f);
+                     out.push_back({Q(streamEntry(heading, d)), Q(P(100 + 100 * fraction, float(size)))});
+                 }
+                 return out;
+             }});
     }
-    cases.push_back({"comets", [](WaveStartBench& b) { b.build.createCometStream(10, 200.0f, 0.4f, 1.0f, 5.0); },
-                     &WaveStartBench::made<Comet>, flyingOf<Comet>, [](NetRandom& r) {
+    cases.push_back({"comets",
+                     [](WaveStartBench& b) { b.build.createCometStream(10, 200.0f, 0.4f, 1.0f, 5.0); },
+                     &WaveStartBench::made<Comet>, flyingOf<Comet>,
+                     [](NetRandom& r) {
                          std::vector<Points> out;
                          for (int i = 0; i < 10; ++i) {
                              const float scale = 0.4f + r.getF(0.6f);
@@ -266,18 +295,20 @@ std::vector<StartCase> startCases() {
                          }
                          return out;
                      }});
-    cases.push_back({"presents",
-                     [](WaveStartBench& b) { b.build.createPresentStream(12, 3 * kPi / 2, 150.0f, 300.0f, 5.0); },
-                     &WaveStartBench::made<Present>, flyingOf<Present>, [](NetRandom& r) {
-                         std::vector<Points> out;
-                         for (int i = 0; i < 12; ++i) {
-                             const float scale = 0.35f + r.getF(0.65f);
-                             const float speed = 150.0f + r.getF(150.0f);
-                             const float d = (r.getF(2.0f) - 1.0f) * 500.0f;
-                             out.push_back({Q(streamEntry(3 * kPi / 2, d)), Q(P(speed, scale))});
-                         }
-                         return out;
-                     }});
+    cases.push_back(
+        {"presents",
+         [](WaveStartBench& b) { b.build.createPresentStream(12, 3 * kPi / 2, 150.0f, 300.0f, 5.0); },
+         &WaveStartBench::made<Present>, flyingOf<Present>,
+         [](NetRandom& r) {
+             std::vector<Points> out;
+             for (int i = 0; i < 12; ++i) {
+                 const float scale = 0.35f + r.getF(0.65f);
+                 const float speed = 150.0f + r.getF(150.0f);
+                 const float d = (r.getF(2.0f) - 1.0f) * 500.0f;
+                 out.push_back({Q(streamEntry(3 * kPi / 2, d)), Q(P(speed, scale))});
+             }
+             return out;
+         }});
     // The chicken bosses fly in from 0.75 of the field's height above their start x.
     struct Bosses {
         const char* name;
@@ -293,16 +324,20 @@ std::vector<StartCase> startCases() {
                              bench.gc->planet = planet;
                              bench.build.createBoss(bench.waveGroup());
                          },
-                         &WaveStartBench::made<BossChicken>, pathOf, [xs](NetRandom&) {
+                         &WaveStartBench::made<BossChicken>, pathOf,
+                         [xs](NetRandom&) {
                              std::vector<Points> out;
-                             for (float x : xs) out.push_back({P(x, 450)});
+                             for (float x : xs)
+                                 out.push_back({P(x, 450)});
                              return out;
                          }});
     }
     return cases;
 }
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WaveStartPointsTest : public WaveStartBench, public ::testing::WithParamInterface<StartCase> {};
 
