@@ -1,21 +1,22 @@
 // What the game controller's calls show and play on the client: messages on the five
 // messengers and their clearing, the tip pairs and when they stay away, the music each
-// state asks for, the screen shake and the zone markers, none of which the server's
-// own copy shows.
+// state asks for (its number on every host, its stream on the client), the screen
+// shake and the zone markers, which the server's own copy never shows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/media/QelInput.h"
 #include "game/menus/ContextBlender.h"
-#include "game/objects/RingQuad.h"
-#include "game/objects/WarningStrip.h"
 #include "game/session/ContextSpace.h"
 #include "session/SessionTextFixture.h"
 
 namespace {
 
+using test::markersOf;
+using test::radiusOf;
 using test::SessionTextFixture;
 
 class SessionEffectsTest : public SessionTextFixture {
@@ -32,7 +33,9 @@ protected:
 };
 
 // Index into clientLines() by messenger number.
-size_t lineOf(int32_t messenger) { return messenger <= 3 ? size_t(messenger - 1) : size_t(messenger - 5); }
+size_t lineOf(int32_t messenger) {
+    return messenger <= 3 ? size_t(messenger - 1) : size_t(messenger - 5);
+}
 
 TEST_F(SessionEffectsTest, EachMessengerShowsALanguageTextOrAGivenTextAndAnEmptyOneClearsIt) {
     const bool centred[] = {true, true, true, false, false};
@@ -43,14 +46,19 @@ TEST_F(SessionEffectsTest, EachMessengerShowsALanguageTextOrAGivenTextAndAnEmpty
         onServer([&] { gcServer()->setMessage(m, TEXT_GAMEOVER, "", 3.0f); });
         EXPECT_EQ(clientLines()[lineOf(m)], reads(languageText(TEXT_GAMEOVER)));
         // The server's copy shows nothing: messages are for clients.
-        EXPECT_EQ(gcServer()->hud->messenger2.firstChild, nullptr);
+        ContextHUD& serverHud = *gcServer()->hud;
+        for (const TextMessage* shownThere :
+             {&serverHud.messenger1, &serverHud.messenger2, &serverHud.messenger3, &serverHud.messenger8,
+              &serverHud.messenger9})
+            EXPECT_EQ(shownThere->firstChild, nullptr);
         onServer([&] { gcServer()->setMessage(m, 0, "Hold on", 3.0f); });
         EXPECT_EQ(clientLines()[lineOf(m)], reads("Hold on"));
         onServer([&] { gcServer()->setMessage(m, 0, "", 3.0f); });
         EXPECT_EQ(clientLines()[lineOf(m)], "");
         ++i;
     }
-    for (const std::string& line : clientLines()) EXPECT_EQ(line, "");
+    for (const std::string& line : clientLines())
+        EXPECT_EQ(line, "");
 }
 
 TEST_F(SessionEffectsTest, ATipPairShowsOnlyTheLinesItHasAndNothingWithoutTheTutorial) {
@@ -124,11 +132,11 @@ TEST_F(SessionEffectsTest, BossWavesPlayTheFightMusicTheYolkItsOwnAndTheEndFades
         int32_t waveInPlanet;
         int32_t music;
     };
-    for (const Case& c : {Case{GameController::STATE_WAVE_START, 3, 9, 4},
-                          Case{GameController::STATE_WAVE_CLEARED, 3, 8, 0}, // the boss wave is next
-                          Case{GameController::STATE_WAVE_START, 12, 9, 5},
-                          Case{GameController::STATE_GAME_LOST, 12, 9, 0},
-                          Case{GameController::STATE_WAVE_START, 0, 0, 4}}) {
+    for (const Case& c :
+         {Case{GameController::STATE_WAVE_START, 3, 9, 4},
+          Case{GameController::STATE_WAVE_CLEARED, 3, 8, 0}, // the boss wave is next
+          Case{GameController::STATE_WAVE_START, 12, 9, 5}, Case{GameController::STATE_GAME_LOST, 12, 9, 0},
+          Case{GameController::STATE_WAVE_START, 0, 0, 4}}) {
         SCOPED_TRACE(c.state * 100 + c.planet);
         enterAt(c.state, c.planet, c.waveInPlanet);
         EXPECT_EQ(gcServer()->currentMusic, c.music);
@@ -156,20 +164,6 @@ TEST_F(SessionEffectsTest, AShakeMovesTheClientsSpaceAndBlenderCamerasOnly) {
     }
     for (ContextBlender* c : {static_cast<ContextBlender*>(gcServer()->space), gcServer()->blender})
         EXPECT_EQ(c->blenderCamera()->shakeMagnitude, 0.0);
-}
-
-// Markers the client's under-effect layer holds.
-std::vector<ZoneMarker*> markersOf(GameController* gc) {
-    std::vector<ZoneMarker*> out;
-    for (BasicLink* l = gc->underEffectLayer->firstChild; l; l = l->next)
-        if (auto* z = dynamic_cast<ZoneMarker*>(static_cast<QelBase*>(l))) out.push_back(z);
-    return out;
-}
-
-// The middle of the tape's band.
-float radiusOf(const ZoneMarker& z) {
-    const Vertex* v = z.ring->vbuffer.pVertices;
-    return (v[0].x + v[1].x) / 2;
 }
 
 TEST_F(SessionEffectsTest, AZoneMarkerIsGreenForSafeOrangeForDangerAtAWholeNumberCentre) {

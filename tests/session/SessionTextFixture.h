@@ -17,7 +17,9 @@
 #include "engine/media/Sound.h"
 #include "game/menus/TextLabel.h"
 #include "game/objects/BonusMessage.h"
+#include "game/objects/RingQuad.h"
 #include "game/objects/TextMessage.h"
+#include "game/objects/WarningStrip.h"
 #include "game/session/ContextHUD.h"
 #include "game/session/SessionText.h"
 #include "session/SessionStatesFixture.h"
@@ -34,14 +36,29 @@ inline std::string asLetters(const std::string& text) {
     return letters;
 }
 
+// The zone markers a controller's under-effect layer holds.
+inline std::vector<ZoneMarker*> markersOf(GameController* gc) {
+    std::vector<ZoneMarker*> out;
+    for (BasicLink* l = gc->underEffectLayer->firstChild; l; l = l->next)
+        if (auto* z = dynamic_cast<ZoneMarker*>(static_cast<QelBase*>(l)))
+            out.push_back(z);
+    return out;
+}
+// The middle of a marker's tape band.
+inline float radiusOf(const ZoneMarker& z) {
+    const Vertex* v = z.ring->vbuffer.pVertices;
+    return (v[0].x + v[1].x) / 2;
+}
+
 class SessionTextFixture : public SessionStatesFixture {
 protected:
-    static constexpr const char* kMusic[] = {"musicGame1",     "musicGame2", "musicGame3", "musicBossFight",
-                                             "musicYolk",      "musicWin",   "musicTheme"};
+    static constexpr const char* kMusic[] = {"musicGame1", "musicGame2", "musicGame3", "musicBossFight",
+                                             "musicYolk",  "musicWin",   "musicTheme"};
 
     void SetUp() override {
         SessionStatesFixture::SetUp();
-        for (FontQuad* font : {medium.get(), large.get()}) giveLetterGlyphs(font, letterOf);
+        for (FontQuad* font : {medium.get(), large.get()})
+            giveLetterGlyphs(font, letterOf);
         global->settings->bTutorial = true;
         for (const char* name : kMusic) {
             streams.push_back(std::make_unique<SoundStream>("", 1));
@@ -78,14 +95,16 @@ protected:
     }
     void clearClientLines() {
         ContextHUD& hud = *gcClient()->hud;
-        for (TextMessage* m : {&hud.messenger1, &hud.messenger2, &hud.messenger3, &hud.messenger8, &hud.messenger9})
+        for (TextMessage* m :
+             {&hud.messenger1, &hud.messenger2, &hud.messenger3, &hud.messenger8, &hud.messenger9})
             m->show("", 0);
     }
     // The bonus panels the client shows, by their first line.
     std::vector<BonusMessage*> clientBonuses() const {
         std::vector<BonusMessage*> out;
         for (BasicLink* l = gcClient()->hud->bonusList.firstChild; l; l = l->next)
-            if (auto* b = dynamic_cast<BonusMessage*>(static_cast<QelBase*>(l))) out.push_back(b);
+            if (auto* b = dynamic_cast<BonusMessage*>(static_cast<QelBase*>(l)))
+                out.push_back(b);
         return out;
     }
 

@@ -50,7 +50,8 @@ protected:
     void steerNextDraw(uint32_t n, uint32_t value) {
         for (;;) {
             NetRandom probe = harness->client->netRandom;
-            if (probe.next() % n == value) return;
+            if (probe.next() % n == value)
+                return;
             harness->server->netRandom.next();
             harness->client->netRandom.next();
         }
@@ -61,11 +62,11 @@ protected:
         syncClient();
         ASSERT_EQ(clientPlayer()->getShip()->weapon->powerLevel, level);
     }
-    template <class T>
-    static std::vector<T*> childrenOf(QelBase* node) {
+    template <class T> static std::vector<T*> childrenOf(QelBase* node) {
         std::vector<T*> out;
         for (BasicLink* l = node->firstChild; l; l = l->next)
-            if (auto* t = dynamic_cast<T*>(static_cast<QelBase*>(l))) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(static_cast<QelBase*>(l)))
+                out.push_back(t);
         return out;
     }
 };
@@ -77,8 +78,12 @@ struct TitleCase {
     std::string line1, line2, line3, line9;
 };
 
-std::string K(int32_t key) { return test::asLetters(languageText(key)); }
-std::string W(int32_t wave) { return test::asLetters(formatLanguageNumber(TEXT_WAVEX, wave)); }
+std::string K(int32_t key) {
+    return test::asLetters(languageText(key));
+}
+std::string W(int32_t wave) {
+    return test::asLetters(formatLanguageNumber(TEXT_WAVEX, wave));
+}
 
 std::vector<TitleCase> titleCases() {
     return {
@@ -143,6 +148,48 @@ TEST_F(WaveTitlesTest, EachKindOfWaveShowsItsOwnTitleLines) {
     }
 }
 
+// The zones a wave marks, as the client shows them: centre, radius, safe or danger.
+struct Zone {
+    D3DXVECTOR3 centre;
+    float radius;
+    bool bSafe;
+};
+struct ZoneCase {
+    int32_t planet;
+    int32_t waveInPlanet;
+    std::vector<Zone> zones;
+};
+
+TEST_F(WaveTitlesTest, TheWavesMarkTheirSafeAndDangerZonesOnTheClient) {
+    GameController::waveBuilder = buildWave;
+    const ZoneCase cases[] = {
+        {2, 1, {{{0, -150, 0}, 100, true}}},                                   // harmonics
+        {2, 7, {{{0, 0, 0}, 100, true}}},                                      // surrounded
+        {4, 1, {{{-200, -240, 0}, 180, false}, {{200, -240, 0}, 180, false}}}, // terminators
+        {2, 4, {{{0, -270, 0}, 320, false}}},                                  // egg drones
+        {8, 1, {{{0, -270, 0}, 320, false}}},                                  // egg-drone pairs
+        {6, 2, {{{0, -270, 0}, 320, false}}},                                  // egg ships in
+        {3, 4, {{{0, 0, 0}, 100, true}}},                                      // fly-by around the centre
+        {9, 4, {}},                                                            // fly-by without
+        {5, 9, {{{0, -240, 0}, 100, false}}},                                  // the sphere ship
+        {1, 1, {}},                                                            // acrobatics
+    };
+    for (const ZoneCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "star system " << c.planet << " wave " << c.waveInPlanet);
+        gcClient()->underEffectLayer->destroyChildren();
+        enterAt(GameController::STATE_WAVE_START, c.planet, c.waveInPlanet);
+        const std::vector<ZoneMarker*> markers = test::markersOf(gcClient());
+        ASSERT_EQ(markers.size(), c.zones.size());
+        for (size_t i = 0; i < markers.size(); ++i) {
+            EXPECT_EQ(markers[i]->position, c.zones[i].centre) << i;
+            EXPECT_FLOAT_EQ(test::radiusOf(*markers[i]), c.zones[i].radius) << i;
+            EXPECT_EQ(uint32_t(markers[i]->color) & 0xFFFFFF, c.zones[i].bSafe ? 0x00FF00u : 0xFFAD00u) << i;
+        }
+        harness->onServer([&] { gcServer()->enemyLayer->rpc_destroyChildren(); });
+        gcServer()->enemyLayer->append(new QelBase);
+    }
+}
+
 // The tip pair of the game-over state by the wave that was lost; a draw picks among
 // the comet tips and the yolk tips.
 struct GameOverCase {
@@ -168,10 +215,11 @@ TEST_F(WaveTitlesTest, TheGameOverTipDependsOnTheWaveThatWasLost) {
         {12, 8, 0, 0, 0, 0},
     };
     for (const GameOverCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "star system " << c.planet << " wave " << c.waveInPlanet << " drawn "
-                                        << c.drawn);
+        SCOPED_TRACE(testing::Message()
+                     << "star system " << c.planet << " wave " << c.waveInPlanet << " drawn " << c.drawn);
         clearClientLines();
-        if (c.draws) steerNextDraw(c.draws, c.drawn);
+        if (c.draws)
+            steerNextDraw(c.draws, c.drawn);
         enterAt(GameController::STATE_GAME_OVER, c.planet, c.waveInPlanet);
         const std::vector<std::string> lines = clientLines();
         EXPECT_EQ(lines[1], K(TEXT_GAMEOVER));
@@ -197,8 +245,8 @@ struct CatchUpCase {
 TEST_F(WaveTitlesTest, AShipBelowTheTargetGetsItsMissingPowerUpsAndCharity) {
     for (const CatchUpCase& c : {CatchUpCase{6, 1, 0, 2}, CatchUpCase{6, 1, 2, 0}, CatchUpCase{2, 9, 1, 2},
                                  CatchUpCase{4, 9, 0, 4}, CatchUpCase{1, 3, 0, 0}, CatchUpCase{3, 2, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << "star system " << c.planet << " wave " << c.waveInPlanet << " level "
-                                        << c.level);
+        SCOPED_TRACE(testing::Message()
+                     << "star system " << c.planet << " wave " << c.waveInPlanet << " level " << c.level);
         setPowerLevel(c.level);
         const size_t serverBefore = childrenOf<CollectiblePowerUp>(gcServer()->collectibleLayer).size();
         const size_t clientBefore = childrenOf<CollectiblePowerUp>(gcClient()->collectibleLayer).size();
@@ -224,7 +272,8 @@ TEST_F(WaveTitlesTest, AShipBelowTheTargetGetsItsMissingPowerUpsAndCharity) {
             EXPECT_EQ(p->_meantFor.target, serverPlayer());
         }
         syncClient();
-        std::vector<CollectiblePowerUp*> onClient = childrenOf<CollectiblePowerUp>(gcClient()->collectibleLayer);
+        std::vector<CollectiblePowerUp*> onClient =
+            childrenOf<CollectiblePowerUp>(gcClient()->collectibleLayer);
         ASSERT_EQ(onClient.size(), clientBefore + c.powerUps);
         for (size_t i = clientBefore; i < onClient.size(); ++i) {
             EXPECT_EQ(onClient[i]->position.x, made[i - clientBefore]->position.x);
@@ -262,7 +311,8 @@ TEST_F(WaveTitlesTest, KillingEveryEnemyOfAWaveOfTenOrMoreIsACleanSweep) {
         EXPECT_EQ(serverPlayer()->_score - score, points);
         const std::vector<BonusMessage*> bonuses = clientBonuses();
         ASSERT_EQ(bonuses.size(), bonusesBefore + (c.bBonus ? 1 : 0));
-        if (!c.bBonus) continue;
+        if (!c.bBonus)
+            continue;
         EXPECT_EQ(bonuses.back()->line1, languageText(TEXT_BONUSNAME9));
         EXPECT_EQ(bonuses.back()->line2, Global::formatNumber(points));
     }
