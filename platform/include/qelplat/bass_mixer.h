@@ -1,6 +1,7 @@
 // Test view of the BASS mixer in the null backend, where output advances only
-// through BASS_Update(ms): the stereo frames that the last BASS_Update mixed, and
-// the attribute values and global volumes the mixer is using.
+// through BASS_Update(ms): the stereo frames that the last BASS_Update mixed, the
+// attribute values and global volumes the mixer is using, and the sample channels
+// that were started.
 #pragma once
 
 #include <vector>
@@ -19,5 +20,18 @@ bool channelAttribute(DWORD handle, DWORD attrib, float* value);
 
 // A BASS_CONFIG_GVOL_* global volume (0..10000), or -1 for another option.
 int globalVolume(DWORD option);
+
+// One BASS_ChannelPlay of a sample's channel on the null backend: the sample and the
+// frequency (Hz) and pan the channel started with.
+struct StartedChannel {
+    HSAMPLE sample;
+    float frequency;
+    float pan;
+};
+// The sample channels started since the library was started or the list was last
+// cleared, oldest first; the last kKeptStarts are kept.
+constexpr size_t kKeptStarts = 4096;
+std::vector<StartedChannel> startedChannels();
+void clearStartedChannels();
 
 } // namespace plat::null
