@@ -1,8 +1,9 @@
 // Test view of the BASS mixer in the null backend, where output advances only
-// through BASS_Update(ms): the stereo frames that the last BASS_Update mixed, and
-// the attribute values and global volumes the mixer is using.
+// through BASS_Update(ms): the stereo frames that the last BASS_Update mixed, the
+// attribute values and global volumes the mixer is using, and what a channel holds.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "qelplat/bass.h"
@@ -19,5 +20,9 @@ bool channelAttribute(DWORD handle, DWORD attrib, float* value);
 
 // A BASS_CONFIG_GVOL_* global volume (0..10000), or -1 for another option.
 int globalVolume(DWORD option);
+
+// Frames of decoded sound a channel or stream holds now: a sample's whole length,
+// a streamed OGG only what lies a little ahead of its position. 0 for an unknown handle.
+size_t decodedFrames(DWORD handle);
 
 } // namespace plat::null
