@@ -58,7 +58,10 @@ chmod 700 "$work/run"
 printf '[Qel]\ndefaultLanguage=0\n[Graphics]\nbFullscreen=No\n' > "$work/data/3.60int/TQZ.cfg"
 
 Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+xvfb=$!
+pids+=($xvfb)
+sleep 0.5
+kill -0 $xvfb 2>/dev/null || { echo "Xvfb could not start on $display (in use?)" >&2; exit 1; }
 export DISPLAY=$display XDG_RUNTIME_DIR="$work/run" HOME="$work/home" SDL_AUDIODRIVER=dummy
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 

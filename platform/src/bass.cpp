@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,7 +60,7 @@ struct Slide {
 };
 
 struct Channel {
-    std::shared_ptr<const plat::sound::Pcm> pcm;
+    std::shared_ptr<plat::sound::Source> source;
     DWORD sample = 0; // owning sample handle, 0 for a stream
     bool loop = false;
     bool playing = false;
@@ -374,6 +375,7 @@ BOOL BASS_SetConfig(DWORD option, DWORD value) {
 namespace {
 
 using plat::sound::Pcm;
+using plat::sound::Source;
 
 constexpr int kFreq = 0, kVol = 1, kPan = 2;
 
@@ -411,11 +413,11 @@ BOOL BASS_Pause() {
 
 namespace {
 
-float clampAttribute(int which, float value, const Pcm& pcm) {
+float clampAttribute(int which, float value, const Source& source) {
     switch (which) {
     case kFreq:
         if (value <= 0.0f)
-            return float(pcm.rate); // 0 is the sample's own rate
+            return float(source.rate()); // 0 is the sample's own rate
         return std::clamp(value, 100.0f, 384000.0f);
     case kVol:
         return std::clamp(value, 0.0f, 1.0f);
@@ -424,10 +426,12 @@ float clampAttribute(int which, float value, const Pcm& pcm) {
     }
 }
 
-// Mixes one playing channel into out (stereo, added to) for `frames` frames.
+// Mixes one playing channel into out (stereo, added to) for `frames` frames. At
+// another rate than the output's, each output frame lies between two source
+// frames and takes the straight line between them; past the last frame lies
+// the first again for a looping sound, the last held for another.
 void mixChannel(const Audio& a, Channel& ch, float* out, size_t frames) {
-    const Pcm& pcm = *ch.pcm;
-    const size_t total = pcm.frames();
+    Source& source = *ch.source;
     const float global = float(a.volumes[ch.sample ? 0 : 1]) / float(kMaxVolume);
     const float vol = ch.attrib[kVol] * global;
     const float pan = ch.attrib[kPan];
@@ -435,9 +439,12 @@ void mixChannel(const Audio& a, Channel& ch, float* out, size_t frames) {
     const float left = vol * (pan > 0.0f ? 1.0f - pan : 1.0f) / 32768.0f;
     const float right = vol * (pan < 0.0f ? 1.0f + pan : 1.0f) / 32768.0f;
     const double step = double(ch.attrib[kFreq]) / double(a.frequency);
-    const int16_t* samples = pcm.samples.data();
-    const bool stereo = pcm.channels == 2;
+    const size_t width = source.channels() == 2 ? 2 : 1;
+    const size_t r = width - 1; // the right sample's offset in a frame
+    const int16_t* window = nullptr;
+    size_t windowFirst = 0, windowCount = 0;
     for (size_t i = 0; i < frames; ++i) {
+        const size_t total = source.frames();
         if (ch.position >= double(total)) {
             if (!ch.loop || total == 0) {
                 ch.playing = false;
@@ -445,13 +452,28 @@ void mixChannel(const Audio& a, Channel& ch, float* out, size_t frames) {
             }
             ch.position = std::fmod(ch.position, double(total));
         }
-        const int16_t* s = samples + size_t(ch.position) * (stereo ? 2 : 1);
-        out[2 * i] += float(s[0]) * left;
-        out[2 * i + 1] += float(s[stereo ? 1 : 0]) * right;
+        const size_t index = size_t(ch.position);
+        const bool nextInside = index + 1 < total;
+        if (!window || index < windowFirst || index >= windowFirst + windowCount ||
+            (nextInside && index + 1 >= windowFirst + windowCount)) {
+            window = source.window(index, &windowCount);
+            windowFirst = index;
+            if (!window) {
+                ch.playing = false; // a stream that could not go on
+                return;
+            }
+        }
+        const int16_t* s = window + (index - windowFirst) * width;
+        const int16_t* next = index + 1 < windowFirst + windowCount ? s + width : ch.loop ? source.head() : s;
+        const float t = float(ch.position - double(index));
+        const float l = float(s[0]) + (float(next[0]) - float(s[0])) * t;
+        const float rt = float(s[r]) + (float(next[r]) - float(s[r])) * t;
+        out[2 * i] += l * left;
+        out[2 * i + 1] += rt * right;
         ch.position += step;
         ch.played += step;
     }
-    if (!ch.loop && ch.position >= double(total))
+    if (!ch.loop && ch.position >= double(source.frames()))
         ch.playing = false;
 }
 
@@ -580,12 +602,12 @@ int decodeInput(BOOL mem, const void* file, QWORD offset, QWORD length, Pcm* pcm
     return plat::sound::decode(bytes, size_t(length - offset), pcm) ? BASS_OK : BASS_ERROR_FILEFORM;
 }
 
-Channel newChannel(const std::shared_ptr<const Pcm>& pcm, DWORD sample, bool loop) {
+Channel newChannel(std::shared_ptr<Source> source, DWORD sample, bool loop) {
     Channel ch;
-    ch.pcm = pcm;
+    ch.attrib[kFreq] = float(source->rate());
+    ch.source = std::move(source);
     ch.sample = sample;
     ch.loop = loop;
-    ch.attrib[kFreq] = float(pcm->rate);
     return ch;
 }
 
@@ -678,7 +700,8 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlyNew) {
             s.channels.erase(std::find(s.channels.begin(), s.channels.end(), replace));
         }
         const DWORD channel = kChannelTag | (a.nextChannel++ & ~kTagMask);
-        a.channels.emplace(channel, newChannel(s.pcm, handle, (s.flags & BASS_SAMPLE_LOOP) != 0));
+        a.channels.emplace(channel, newChannel(std::make_shared<plat::sound::PcmSource>(s.pcm), handle,
+                                               (s.flags & BASS_SAMPLE_LOOP) != 0));
         s.channels.push_back(channel);
         return succeedHandle(channel);
     });
@@ -686,11 +709,21 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlyNew) {
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
     return onStarted(HSTREAM(0), [&](Audio& a) {
-        auto pcm = std::make_shared<Pcm>();
-        if (const int code = decodeInput(mem, file, offset, length, pcm.get()))
-            return failHandle(code);
+        std::shared_ptr<Source> source;
+        // OGG decodes as it plays; a WAV is its PCM already.
+        const auto* bytes = static_cast<const uint8_t*>(file);
+        if (mem && file && offset + 4 <= length && std::memcmp(bytes + offset, "OggS", 4) == 0) {
+            source = plat::sound::OggStream::open(bytes + offset, size_t(length - offset));
+            if (!source)
+                return failHandle(BASS_ERROR_FILEFORM);
+        } else {
+            auto pcm = std::make_shared<Pcm>();
+            if (const int code = decodeInput(mem, file, offset, length, pcm.get()))
+                return failHandle(code);
+            source = std::make_shared<plat::sound::PcmSource>(std::move(pcm));
+        }
         const DWORD handle = kStreamTag | (a.nextChannel++ & ~kTagMask);
-        a.channels.emplace(handle, newChannel(pcm, 0, (flags & BASS_SAMPLE_LOOP) != 0));
+        a.channels.emplace(handle, newChannel(std::move(source), 0, (flags & BASS_SAMPLE_LOOP) != 0));
         return succeedHandle(handle);
     });
 }
@@ -705,7 +738,7 @@ BOOL BASS_StreamFree(HSTREAM handle) {
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
     return onChannel(handle, FALSE, [&](Audio& a, Channel& ch) {
-        if (restart || ch.position >= double(ch.pcm->frames())) {
+        if (restart || ch.position >= double(ch.source->frames())) {
             ch.position = 0.0;
             ch.played = 0.0;
         }
@@ -755,7 +788,7 @@ template <typename Body> BOOL onAttribute(DWORD handle, DWORD attrib, float valu
 BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
     return onAttribute(handle, attrib, value, [&](Audio&, Channel& ch, int which) {
         ch.slides[which].active = false;
-        ch.attrib[which] = clampAttribute(which, value, *ch.pcm);
+        ch.attrib[which] = clampAttribute(which, value, *ch.source);
     });
 }
 
@@ -763,7 +796,7 @@ BOOL BASS_ChannelSlideAttribute(DWORD handle, DWORD attrib, float value, DWORD t
     return onAttribute(handle, attrib, value, [&](Audio& a, Channel& ch, int which) {
         Slide& slide = ch.slides[which];
         slide.stopAtEnd = which == kVol && value < 0.0f;
-        slide.target = clampAttribute(which, value, *ch.pcm);
+        slide.target = clampAttribute(which, value, *ch.source);
         if (time == 0) {
             ch.attrib[which] = slide.target;
             slide.active = false;
@@ -813,6 +846,13 @@ int globalVolume(DWORD option) {
     std::lock_guard<std::mutex> guard(a.lock);
     const int slot = volumeSlot(option);
     return slot < 0 ? -1 : int(a.volumes[slot]);
+}
+
+size_t decodedFrames(DWORD handle) {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    Channel* ch = findChannel(a, handle);
+    return ch ? ch->source->framesHeld() : 0;
 }
 
 } // namespace plat::null

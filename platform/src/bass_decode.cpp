@@ -169,14 +169,31 @@ bool oggPagesIntact(const uint8_t* data, size_t size) {
     return true;
 }
 
-bool decodeOgg(const uint8_t* data, size_t size, Pcm* out) {
+// Vorbis' float frames as 16-bit samples, the first `channels` of each frame.
+void appendFrames(float** pcm, long n, int channels, std::vector<int16_t>* out) {
+    for (long i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c) {
+            float v = pcm[c][i] * 32767.0f;
+            v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+            out->push_back(int16_t(v));
+        }
+}
+
+// Opens a checked OGG block with vorbisfile over `file`.
+bool openOgg(MemoryFile* file, OggVorbis_File* vf) {
+    const uint8_t* data = file->data;
+    const size_t size = file->size;
     if (!data || size < 4 || std::memcmp(data, "OggS", 4) != 0 || size > size_t(LONG_MAX) ||
         !oggPagesIntact(data, size))
         return false;
-    MemoryFile file{data, size, 0};
     const ov_callbacks callbacks{memRead, memSeek, nullptr, memTell};
+    return ov_open_callbacks(file, vf, nullptr, 0, callbacks) == 0;
+}
+
+bool decodeOgg(const uint8_t* data, size_t size, Pcm* out) {
+    MemoryFile file{data, size, 0};
     OggVorbis_File vf;
-    if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0)
+    if (!openOgg(&file, &vf))
         return false;
     bool ok = false;
     const vorbis_info* info = ov_info(&vf, -1);
@@ -202,18 +219,123 @@ bool decodeOgg(const uint8_t* data, size_t size, Pcm* out) {
                 ok = false;
                 break;
             }
-            for (long i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c) {
-                    float v = pcm[c][i] * 32767.0f;
-                    v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
-                    out->samples.push_back(int16_t(v));
-                }
+            appendFrames(pcm, n, channels, &out->samples);
         }
         if (out->samples.empty())
             ok = false;
     }
     ov_clear(&vf);
     return ok;
+}
+
+// --- Sources -----------------------------------------------------------------------
+
+PcmSource::PcmSource(std::shared_ptr<const Pcm> pcm) : pcm_(std::move(pcm)) {
+    rate_ = pcm_->rate;
+    channels_ = pcm_->channels;
+    frames_ = pcm_->frames();
+    for (int c = 0; c < channels_ && frames_ > 0; ++c)
+        head_[c] = pcm_->samples[size_t(c)];
+}
+
+const int16_t* PcmSource::window(size_t first, size_t* count) {
+    if (first >= frames_)
+        return nullptr;
+    *count = frames_ - first;
+    return pcm_->samples.data() + first * size_t(channels_);
+}
+
+struct OggStream::State {
+    MemoryFile file;
+    OggVorbis_File vf;
+    int sourceChannels = 0;
+};
+
+namespace {
+
+// How far ahead of the read position a stream keeps decoded.
+constexpr double kLookAheadSeconds = 0.3;
+
+} // namespace
+
+std::unique_ptr<OggStream> OggStream::open(const uint8_t* data, size_t size) {
+    auto state = std::make_unique<State>();
+    state->file = MemoryFile{data, size, 0};
+    if (!openOgg(&state->file, &state->vf))
+        return nullptr;
+    std::unique_ptr<OggStream> stream(new OggStream);
+    OggVorbis_File* vf = &state->vf;
+    stream->state_ = std::move(state); // from here the destructor clears vf
+    const vorbis_info* info = ov_info(vf, -1);
+    const ogg_int64_t total = ov_pcm_total(vf, -1);
+    if (!info || info->channels < 1 || info->rate < 100 || info->rate > 192000 || total <= 0)
+        return nullptr;
+    stream->state_->sourceChannels = info->channels;
+    stream->rate_ = int(info->rate);
+    stream->channels_ = info->channels > 2 ? 2 : info->channels;
+    stream->frames_ = size_t(total);
+    // Audio that cannot be decoded from the start is no stream.
+    stream->decodeTo(size_t(double(stream->rate_) * kLookAheadSeconds));
+    if (stream->buffer_.empty())
+        return nullptr;
+    for (int c = 0; c < stream->channels_; ++c)
+        stream->head_[c] = stream->buffer_[size_t(c)];
+    return stream;
+}
+
+OggStream::~OggStream() {
+    if (state_)
+        ov_clear(&state_->vf);
+}
+
+void OggStream::decodeTo(size_t until) {
+    const size_t channels = size_t(channels_);
+    while (!ended_ && buffer_.size() / channels < until) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float(&state_->vf, &pcm, 1024, &section);
+        const vorbis_info* sectionInfo = n > 0 ? ov_info(&state_->vf, section) : nullptr;
+        if (n <= 0 || !sectionInfo || sectionInfo->channels != state_->sourceChannels) {
+            // The end, or damage or a change of layout: it ends there.
+            ended_ = true;
+            frames_ = first_ + buffer_.size() / channels;
+            break;
+        }
+        appendFrames(pcm, n, channels_, &buffer_);
+    }
+}
+
+bool OggStream::seek(size_t frame) {
+    buffer_.clear();
+    first_ = frame;
+    ended_ = ov_pcm_seek(&state_->vf, ogg_int64_t(frame)) != 0;
+    return !ended_;
+}
+
+const int16_t* OggStream::window(size_t first, size_t* count) {
+    const size_t channels = size_t(channels_);
+    const size_t ahead = size_t(double(rate_) * kLookAheadSeconds);
+    if (first >= frames_)
+        return nullptr;
+    size_t held = buffer_.size() / channels;
+    if (first < first_ || first > first_ + held) {
+        if (!seek(first))
+            return nullptr;
+        held = 0;
+    } else if (first - first_ > ahead) {
+        // What was played goes, so the buffer stays about twice the look-ahead.
+        buffer_.erase(buffer_.begin(), buffer_.begin() + long((first - first_) * channels));
+        held -= first - first_;
+        first_ = first;
+    }
+    if (first_ + held < first + ahead / 2 + 1) {
+        decodeTo(first - first_ + ahead);
+        held = buffer_.size() / channels;
+    }
+    if (first >= first_ + held)
+        return nullptr;
+    *count = first_ + held - first;
+    return buffer_.data() + (first - first_) * channels;
 }
 
 bool decode(const uint8_t* data, size_t size, Pcm* out) {

@@ -4,6 +4,7 @@
 // limits with takeover, streams, and damaged or truncated WAV/OGG inputs refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -281,7 +282,94 @@ TEST_F(BassMixerTest, StreamsPlayFromTheCallersMemoryAndLoop) {
     EXPECT_EQ(lastFrame().first, 0.0f);
 }
 
+// A sound at another rate than the output's: each output frame lies on the straight
+// line between the two source frames around it; past the last frame lies the first
+// again for a looping sound, the last held for another. At the output's rate the
+// frames come out as they are.
+TEST_F(BassMixerTest, ResampledSoundsRunStraightBetweenTheirFrames) {
+    struct Case {
+        const char* name;
+        int rate, channels;
+        bool loop;
+        std::vector<int16_t> samples;           // interleaved
+        std::vector<float> left, right;         // the 10 frames of one millisecond
+    } cases[] = {
+        {"half rate", 5000, 1, false, {0, 8000, -8000, 16000},
+         {0, 4000, 8000, 0, -8000, 4000, 16000, 16000, 0, 0}, {}},
+        {"half rate, looping", 5000, 1, true, {0, 8000, -8000, 16000},
+         {0, 4000, 8000, 0, -8000, 4000, 16000, 8000, 0, 4000}, {}},
+        {"three quarters", 7500, 1, false, {0, 4000, 8000, 12000, -4000},
+         {0, 3000, 6000, 9000, 12000, 0, -4000, 0, 0, 0}, {}},
+        {"half rate, stereo", 5000, 2, false, {0, 16000, 8000, 0},
+         {0, 4000, 8000, 8000, 0, 0, 0, 0, 0, 0}, {16000, 8000, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"the output's rate", int(kRate), 1, false, {100, -200, 300},
+         {100, -200, 300, 0, 0, 0, 0, 0, 0, 0}, {}},
+    };
+    for (const Case& k : cases) {
+        data_.push_back(test::wavFile(k.samples, k.rate, k.channels));
+        const HSAMPLE s = BASS_SampleLoad(TRUE, data_.back().data(), 0, DWORD(data_.back().size()), 1,
+                                          k.loop ? BASS_SAMPLE_LOOP : 0);
+        const HCHANNEL c = BASS_SampleGetChannel(s, FALSE);
+        ASSERT_TRUE(BASS_ChannelPlay(c, TRUE)) << k.name;
+        ASSERT_TRUE(BASS_Update(1));
+        const std::vector<float> mix = plat::null::lastMixedAudio();
+        ASSERT_EQ(mix.size(), 20u);
+        const std::vector<float>& right = k.right.empty() ? k.left : k.right;
+        for (size_t i = 0; i < 10; ++i) {
+            EXPECT_NEAR(mix[2 * i] * 32768.0f, k.left[i], 0.01f) << k.name << " frame " << i;
+            EXPECT_NEAR(mix[2 * i + 1] * 32768.0f, right[i], 0.01f) << k.name << " frame " << i;
+        }
+        BASS_ChannelStop(c);
+    }
+}
+
 #ifdef QEL_HAVE_VORBISENC
+// A streamed OGG holds only a little decoded sound ahead of where it plays, and
+// sounds as the same file loaded whole: through its loop and after a restart.
+TEST_F(BassMixerTest, OggStreamDecodesAsItPlaysAndSoundsAsTheWholeFile) {
+    constexpr int kOggRate = 22050, kOggFrames = kOggRate * 4;
+    const std::vector<uint8_t> ogg = test::oggTone(kOggRate, kOggFrames);
+    ASSERT_FALSE(ogg.empty());
+    // Nine seconds in 100 ms updates, started again from the beginning after five.
+    auto play = [&](DWORD handle, size_t* mostHeld) {
+        std::vector<float> out;
+        EXPECT_TRUE(BASS_ChannelPlay(handle, TRUE));
+        for (int step = 0; step < 90; ++step) {
+            if (step == 50) {
+                EXPECT_TRUE(BASS_ChannelPlay(handle, TRUE));
+            }
+            EXPECT_TRUE(BASS_Update(100));
+            const std::vector<float> mix = plat::null::lastMixedAudio();
+            out.insert(out.end(), mix.begin(), mix.end());
+            *mostHeld = std::max(*mostHeld, plat::null::decodedFrames(handle));
+        }
+        EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_PLAYING));
+        BASS_ChannelStop(handle);
+        return out;
+    };
+    const HSAMPLE sample = BASS_SampleLoad(TRUE, ogg.data(), 0, DWORD(ogg.size()), 1, BASS_SAMPLE_LOOP);
+    ASSERT_NE(sample, 0u);
+    size_t sampleHeld = 0;
+    const std::vector<float> whole = play(BASS_SampleGetChannel(sample, FALSE), &sampleHeld);
+    const HSTREAM stream = BASS_StreamCreateFile(TRUE, ogg.data(), 0, ogg.size(), BASS_SAMPLE_LOOP);
+    ASSERT_NE(stream, 0u);
+    size_t streamHeld = 0;
+    const std::vector<float> streamed = play(stream, &streamHeld);
+
+    EXPECT_GE(sampleHeld, size_t(kOggFrames) - 2048);
+    EXPECT_LE(streamHeld, size_t(kOggRate)); // under a second of the four
+    EXPECT_GT(streamHeld, 0u);
+    ASSERT_EQ(streamed.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        differing += std::fabs(streamed[i] - whole[i]) > 1e-6f;
+    EXPECT_EQ(differing, 0u);
+    float loudest = 0.0f;
+    for (float v : whole)
+        loudest = std::max(loudest, std::fabs(v));
+    EXPECT_GT(loudest, 0.1f); // a tone, not silence, was compared
+}
+
 TEST_F(BassMixerTest, OggSampleDecodes) {
     const std::vector<uint8_t> data = test::oggTone();
     ASSERT_FALSE(data.empty());

@@ -1,9 +1,10 @@
 // Test view of the BASS mixer in the null backend, where output advances only
 // through BASS_Update(ms): the stereo frames that the last BASS_Update mixed, the
-// attribute values and global volumes the mixer is using, and the sample channels
-// that were started.
+// attribute values and global volumes the mixer is using, the sample channels that
+// were started, and what a channel holds.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "qelplat/bass.h"
@@ -33,5 +34,9 @@ struct StartedChannel {
 constexpr size_t kKeptStarts = 4096;
 std::vector<StartedChannel> startedChannels();
 void clearStartedChannels();
+
+// Frames of decoded sound a channel or stream holds now: a sample's whole length,
+// a streamed OGG only what lies a little ahead of its position. 0 for an unknown handle.
+size_t decodedFrames(DWORD handle);
 
 } // namespace plat::null
