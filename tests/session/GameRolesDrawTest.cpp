@@ -13,6 +13,7 @@
 #include "engine/media/QelInput.h"
 #include "engine/media/Renderable.h"
 #include "engine/media/Texture.h"
+#include "engine/net/NetRootObject.h"
 #include "qelplat/input_backend.h"
 #include "qelplat/media_backend.h"
 #include "session/SessionFixture.h"
@@ -48,8 +49,12 @@ protected:
         SessionFixture::TearDown();
     }
 
-    // A visible object of the marker texture at the centre, in the role's tree.
+    // A bare root holding a visible object of the marker texture at the centre: the
+    // game itself is not needed to see whether the tree is drawn.
     void markTree(NetRole& role) {
+        THEROLE = &role;
+        role.registerObject(new NetRootObject, 1);
+        THEROLE = nullptr;
         auto* marker = new Renderable;
         marker->setSkin(markerTexture->skins[0]);
         marker->setPosition(0, 0, 0);
@@ -78,9 +83,7 @@ protected:
 
 TEST_P(GameRolesDrawTest, DrawsAsTheModeAndTheHeldKeySay) {
     const DrawCase& c = GetParam();
-    startAndJoin();
     NetRole& role = c.server ? static_cast<NetRole&>(*harness->server) : *harness->client;
-    ASSERT_NE(role.root, nullptr);
     markTree(role);
 
     qel->releaseMode = c.releaseMode;
