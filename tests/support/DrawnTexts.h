@@ -83,6 +83,7 @@ public:
         }
         return out;
     }
+    const IDirect3DBaseTexture8* texture() const { return texture_.dxTexture; }
     // The first text drawn with those characters, or an empty one.
     DrawnText find(const std::string& text, DWORD colour) const {
         for (const DrawnText& t : texts())
