@@ -107,6 +107,27 @@ TEST_F(OnScreenTextDrawTest, TheBubbleDrawsItsShadowFrameAndCentredLines) {
     EXPECT_TRUE(draw(bubble).empty());
 }
 
+// The cutscenes mirror the bubble of a speaker on the right: the frame opens to the
+// left of its corner, and the lines, never mirrored, stay centred in it.
+TEST_F(OnScreenTextDrawTest, AMirroredBubbleKeepsItsLinesCentredInItsFrame) {
+    SpeechBubble bubble(0);
+    bubble.position = D3DXVECTOR3(100, 50, 0);
+    bubble.scale = D3DXVECTOR3(-1, 1, 1);
+    bubble.invalidate();
+    bubble.setText("hello", 0); // 70 x 41, centre (65, 70.5)
+    const std::vector<plat::null::DrawRecord> records = draw(bubble);
+    for (const plat::null::DrawRecord& r : records) {
+        if (r.texture != atlas->texture()) {
+            EXPECT_EQ(r.world._11, -1.0f) << "the frame and its shadow are mirrored";
+        }
+    }
+    const std::vector<test::DrawnText> lines = atlas->texts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "hello");
+    EXPECT_EQ(lines[0].left, 65 - 25.0f);
+    EXPECT_EQ(lines[0].top, 70 + 5 + 10.0f);
+}
+
 TEST_F(OnScreenTextDrawTest, TheBonusPanelDrawsItsTwoLinesInsideIt) {
     BonusMessage panel("Bonus", "1,000", 0xFF00FF00);
     panel.basePosition = D3DXVECTOR3(-300, 100, 0);
