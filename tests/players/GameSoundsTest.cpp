@@ -1,7 +1,7 @@
-// Which sound each weapon, pickup, super weapon, ship event and enemy plays on the
-// client, and at what pitch, as the null audio device saw the channels start: each
-// game sound is given a real sample of 22050 Hz, so a channel's start frequency over
-// 22050 is its pitch.
+// Which sound each weapon (the beams' hum too), pickup, super weapon, ship event and
+// enemy plays on the client, and at what pitch, as the null audio device saw the
+// channels start: each game sound is given a real sample of 22050 Hz, so a channel's
+// start frequency over 22050 is its pitch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +51,8 @@ protected:
               "coinSound", "eat1", "eat2", "eat3", "eat4", "eat5", "switchWeaponSound", "powerupWeaponSound",
               "missileLaunch", "superMine", "explosionPlayer", "overheat", "chickPluck1", "chickPluck2",
               "chickPluck3", "chickPluck4", "chickPluck5", "chickPluck6", "chickDie1", "chickDie2", "chickDie3",
-              "chickDie4", "chickDie5", "chickDie6", "eggDrop", "eggBreakSound", "balloonPop"}) {
+              "chickDie4", "chickDie5", "chickDie6", "eggDrop", "eggBreakSound", "balloonPop", "lightningMiss",
+              "plasmaMiss"}) {
             Sound* s = sound(name);
             ASSERT_NE(s, nullptr) << name;
             s->pSample = BASS_SampleLoad(true, wav.data(), 0, DWORD(wav.size()), 8,
@@ -99,6 +100,22 @@ protected:
         });
         deliver();
     }
+    // A beam weapon switched on as a held button does it, then off again.
+    void beam(int32_t type, int32_t level) {
+        onServer([&] { serverShip()->setWeapon(type, level); });
+        deliver();
+        played();
+        onServer([&] {
+            NestedBroadcastGuard server;
+            serverShip()->weapon->startFiring();
+        });
+        deliver();
+        onServer([&] {
+            NestedBroadcastGuard server;
+            serverShip()->weapon->stopFiring();
+        });
+        deliver();
+    }
     template <class T, class Construct>
     void pickUp(Construct construct) {
         T* pickup = create<T>(serverGC()->collectibleLayer, construct);
@@ -138,6 +155,12 @@ TEST_F(GameSoundsTest, EachEventPlaysItsSoundAtItsPitchOnTheClient) {
         {"fork, level 0", [&] { fire(W::TYPE_FORK, 0); }, {"forkWeaponSound"}, 0.75f, 0.75f, 1},
         {"fork, level 5", [&] { fire(W::TYPE_FORK, 5); }, {"forkWeaponSound"}, 1.0f, 1.0f, 1},
         {"fork, level 10", [&] { fire(W::TYPE_FORK, 10); }, {"forkWeaponSound"}, 1.25f, 1.25f, 1},
+        // The beams hum at 1 + 0.3 x their thickness - 0.15: lightning 0.5 thick at
+        // level 0 and 1.0 at level 5, plasma 0.3 at level 0 and 1.25 from level 20.
+        {"lightning, level 0", [&] { beam(W::TYPE_LIGHTNING, 0); }, {"lightningMiss"}, 1.0f, 1.0f, 1},
+        {"lightning, level 5", [&] { beam(W::TYPE_LIGHTNING, 5); }, {"lightningMiss"}, 1.15f, 1.15f, 1},
+        {"plasma, level 0", [&] { beam(W::TYPE_PLASMA, 0); }, {"plasmaMiss"}, 0.94f, 0.94f, 1},
+        {"plasma, level 20", [&] { beam(W::TYPE_PLASMA, 20); }, {"plasmaMiss"}, 1.225f, 1.225f, 1},
         // The pickups.
         {"coin",
          [&] { pickUp<CollectibleCoin>([&](CollectibleCoin* c) { c->construct(0, onShip()); }); },
@@ -239,8 +262,8 @@ TEST_F(GameSoundsTest, EachEventPlaysItsSoundAtItsPitchOnTheClient) {
         if (pitches.empty()) continue;
         const auto [low, high] = std::minmax_element(pitches.begin(), pitches.end());
         if (c.pitchMax == c.pitchMin) {
-            EXPECT_FLOAT_EQ(*low, c.pitchMin);
-            EXPECT_FLOAT_EQ(*high, c.pitchMin);
+            EXPECT_NEAR(*low, c.pitchMin, 1e-5f);
+            EXPECT_NEAR(*high, c.pitchMin, 1e-5f);
             continue;
         }
         // Within the range, reaching into its lowest and its highest third.

@@ -150,6 +150,31 @@ TEST_F(ShipMotionTest, TheOwnShipTakesTheServersPositionOnlyWhileThePlayerHoldsS
     EXPECT_NEAR(clientShip()->_refPosition.x, serverShip()->_refPosition.x, 0.125);
 }
 
+TEST_F(ShipMotionTest, TheOwnShipReplaysThePointerWhereTheServerHasItByNow) {
+    joinAndPlayUnprotected();
+    const int32_t right = global->settings->keyBindings[GameSettings::CONTROL_RIGHT][0];
+    plat::null::setKey(right, true);
+    int applied = 0;
+    float lead = 0;
+    float last = serverShip()->_refPosition.x;
+    for (int i = 0; i < 40; ++i) {
+        if (i == 20) plat::null::setKey(right, false);
+        frame();
+        const float server = serverShip()->_refPosition.x;
+        lead = std::max(lead, clientPlayer()->pointerPosition.x - server);
+        // Each time the server moves the ship by what it received, the client's own
+        // ship, a round trip behind its pointer, is there too.
+        if (server != last) {
+            ++applied;
+            EXPECT_NEAR(clientShip()->_refPosition.x, server, 0.5f) << i;
+        }
+        last = server;
+    }
+    EXPECT_GE(applied, 5);
+    // Far behind the pointer itself.
+    EXPECT_GT(lead, 20);
+}
+
 TEST_F(ShipMotionTest, AnotherPlayersShipGlidesToTheServersPositionAndBanksToIt) {
     joinAndPlayUnprotected();
     // The client's record now names another host: its ship is another player's.
