@@ -200,10 +200,13 @@ uint64_t argBits(const Arg& a, bool replicate) {
     return uint64_t(a.source) | uint64_t(a.complement) << 2 | uint64_t(replicate && a.alphaReplicate) << 3;
 }
 
+// The arguments of its first two that a channel's operation reads.
+int argsUsed(const Channel& c) { return c.op == Combine::Replace ? 1 : 2; }
+
 // The key of a channel: equal for setups that compute the same, whatever they
 // leave unused.
 uint64_t channelBits(const Channel& c, bool color) {
-    const int used = c.op == Combine::Replace ? 1 : 2;
+    const int used = argsUsed(c);
     uint64_t bits = uint64_t(c.op) | uint64_t(c.scale == 4.0f ? 2 : c.scale == 2.0f ? 1 : 0) << 3;
     for (int i = 0; i < used; ++i)
         bits |= argBits(c.args[i], color) << (5 + 4 * i);
@@ -212,18 +215,19 @@ uint64_t channelBits(const Channel& c, bool color) {
     return bits;
 }
 
-ProgramKey programKeyOf(const StageSetup& s, bool untextured) {
-    if (!s.textured)
-        return 1;
-    return 2 | uint64_t(untextured) << 2 | channelBits(s.color, true) << 3 | channelBits(s.alpha, false) << 18;
-}
-
 bool reads(const Channel& c, Source source) {
-    const int used = c.op == Combine::Replace ? 1 : 2;
+    const int used = argsUsed(c);
     for (int i = 0; i < used; ++i)
         if (c.args[i].source == source)
             return true;
     return c.op == Combine::Interpolate && c.args[2].source == source;
+}
+
+ProgramKey programKeyOf(const StageSetup& s, bool untextured) {
+    if (!s.textured)
+        return 1;
+    untextured = untextured && (reads(s.color, Source::Texture) || reads(s.alpha, Source::Texture));
+    return 2 | uint64_t(untextured) << 2 | channelBits(s.color, true) << 3 | channelBits(s.alpha, false) << 18;
 }
 
 constexpr const char* kSourceNames[3] = {"d", "t", "f"};
