@@ -82,17 +82,26 @@ point() {
   done
   sleep 0.2
 }
-wait_log() { # pattern, seconds
+seen_log() { # pattern, seconds
   for _ in $(seq $(( $2 * 10 ))); do
     grep -q "$1" "$work/TQZ.log" 2>/dev/null && return 0
     sleep 0.1
   done
-  echo "no \"$1\" in the log after $2 s" >&2
-  exit 1
+  return 1
 }
+wait_log() { seen_log "$1" "$2" || { echo "no \"$1\" in the log after $2 s" >&2; exit 1; }; }
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The part of it in software GL's rasterising threads (llvmpipe-N).
+gl_cpu() {
+  local sum=0 t
+  for t in /proc/"$1"/task/*; do
+    grep -q '^llvmpipe' "$t/comm" 2>/dev/null &&
+      sum=$((sum + $(sed 's/.*) //' "$t/stat" | awk '{print $12 + $13}')))
+  done
+  echo $sum
+}
 frames() { od -An -tu8 "$1" | tr -d ' '; }
 now() { date +%s%N; }
 hwm() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
@@ -100,26 +109,26 @@ hwm() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
 run_peak=0
 peak() { [ "$1" -gt "$run_peak" ] && run_peak=$1; true; }
 # Measures process $1 for the scene length, frames counted in $2; prints
-# "cores fps peakMB peakBeforeKB": the peak since the scene began, and the one
-# before it (of the run so far).
+# "cores fps peakMB peakBeforeKB glCores": the peak since the scene began, the
+# one before it (of the run so far), and the cores of llvmpipe's threads.
 measure() {
   local before
   before=$(hwm "$1")
   echo 5 > "/proc/$1/clear_refs" 2>/dev/null || true # the peak starts over
-  local c0 f0 t0 c1 f1 t1
-  c0=$(cpu "$1") f0=$(frames "$2") t0=$(now)
+  local c0 f0 t0 c1 f1 t1 g0 g1
+  c0=$(cpu "$1") g0=$(gl_cpu "$1") f0=$(frames "$2") t0=$(now)
   sleep "$seconds"
-  c1=$(cpu "$1") f1=$(frames "$2") t1=$(now)
+  c1=$(cpu "$1") g1=$(gl_cpu "$1") f1=$(frames "$2") t1=$(now)
   awk -v c=$((c1 - c0)) -v f=$((f1 - f0)) -v t=$((t1 - t0)) -v hz="$ticks" -v k="$(hwm "$1")" -v b="$before" \
-    'BEGIN { s = t / 1e9; printf "%.2f %.1f %.0f %d\n", c / hz / s, f / s, k / 1024, b }'
+    -v g=$((g1 - g0)) 'BEGIN { s = t / 1e9; printf "%.2f %.1f %.0f %d %.2f\n", c / hz / s, f / s, k / 1024, b, g / hz / s }'
 }
 # Prints a scene's line and keeps the run's peak.
 report() {
-  local c f m b
-  read -r c f m b <<<"$2"
+  local c f m b g
+  read -r c f m b g <<<"$2"
   peak "$b"
   peak $((m * 1024))
-  printf '%-28s %5s cores %6s fps %5s MB peak\n' "$1" "$c" "$f" "$m"
+  printf '%-28s %5s cores (%5s in llvmpipe) %6s fps %5s MB peak\n' "$1" "$c" "$g" "$f" "$m"
 }
 
 # This program.
@@ -151,10 +160,15 @@ sleep 2
 shot 3-menu
 menu=$(measure $game "$work/frames")
 shot 4-menu-end
-point 400 350; shot 5-start; click # Start game
-sleep 2
-point 700 550; shot 6-career; click # Next: a new mission, rookie
-wait_log "Play!" 30
+# Start game, then Next on the career screen (a new mission, rookie); a click that a
+# loaded machine let slip is tried again (400,350 is empty on the career screen).
+for attempt in 1 2 3; do
+  point 400 350; shot 5-start; click
+  sleep 2
+  point 700 550; shot 6-career; click
+  seen_log "Play!" 15 && break
+  [ $attempt -lt 3 ] || { echo "the game did not start" >&2; exit 1; }
+done
 sleep 2
 shot 7-cutscene
 tap Escape                    # the story so far

@@ -558,7 +558,41 @@ public:
             releaseTexture(t);
             return error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_NOTAVAILABLE;
         }
+        // GL keeps 32-bit texels exactly as given, so it can hand them back: no
+        // second copy in our memory.
+        if (t.format() == D3DFMT_A8R8G8B8)
+            t.dropCopies();
         return D3D_OK;
+    }
+
+    bool readTexture(const Texture& t, UINT levelIndex, BYTE* out) override {
+        if (!t.renderer.name)
+            return false;
+        makeCurrent();
+        while (gl_.GetError() != GL_NO_ERROR) {
+        }
+        bindTexture(t.renderer.name);
+        const GLFormat f = glFormatOf(t.format());
+        gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        gl_.GetTexImage(GL_TEXTURE_2D, GLint(levelIndex), f.format, f.type, out);
+        gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        return gl_.GetError() == GL_NO_ERROR;
+    }
+
+    bool writeTexture(Texture& t, UINT levelIndex, const RECT& r, const BYTE* rows) override {
+        if (!t.renderer.name)
+            return false;
+        makeCurrent();
+        bindTexture(t.renderer.name);
+        const GLFormat f = glFormatOf(t.format());
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl_.PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        gl_.PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        gl_.TexSubImage2D(GL_TEXTURE_2D, GLint(levelIndex), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                          f.format, f.type, rows);
+        return true;
     }
 
     void updateTexture(Texture& t, UINT levelIndex, const RECT& r) override {

@@ -43,6 +43,7 @@ struct GL {
     X(BindTexture, glBindTexture)                                                                            \
     X(TexImage2D, glTexImage2D)                                                                              \
     X(TexSubImage2D, glTexSubImage2D)                                                                        \
+    X(GetTexImage, glGetTexImage)                                                                            \
     X(TexParameteri, glTexParameteri)                                                                        \
     X(TexParameterfv, glTexParameterfv)                                                                      \
     X(TexEnvi, glTexEnvi)                                                                                    \

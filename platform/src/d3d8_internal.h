@@ -133,6 +133,8 @@ public:
     void detach();
 
 protected:
+    // Before detaching: bring back what lives only in the renderer.
+    virtual void keepContents() {}
     virtual void releaseRendererData() {}
     DeviceBase* device_;
     bool tracked_;
@@ -146,7 +148,9 @@ struct RendererData {
 };
 
 // A surface: a level of a texture, an image surface in system memory, or a view
-// of the device's back buffer. Pixels of the first two live in a CPU copy.
+// of the device's back buffer. Pixels of the first two live in a CPU copy; a
+// level's copy may go while its device holds the texels, and comes back (read
+// from the device) when the level is locked or read.
 class Surface final : public IDirect3DSurface8, public Resource {
 public:
     enum class Kind { Level, Image, BackBuffer };
@@ -175,13 +179,19 @@ public:
     HRESULT readArgb(const RECT& rect, DWORD* out);
     HRESULT writeArgb(const RECT& rect, const DWORD* in);
 
-    // The CPU copy (levels and image surfaces).
+    // The CPU copy (levels and image surfaces); null for a level whose texels
+    // only its device holds.
     const BYTE* bits() const { return bits_.get(); }
     UINT pitch() const { return pitch_; }
 
 private:
     Surface(Kind kind, DeviceBase* device, const D3DSURFACE_DESC& desc);
     void changed(const RECT& rect);
+    // The CPU copy of a level read back from its device where it had gone; false
+    // when that cannot be done.
+    bool restoreCopy();
+    // A rectangle of packed rows written to a level without CPU copy.
+    HRESULT writeToDevice(const RECT& rect, const BYTE* rows);
 
     Kind kind_;
     Texture* container_ = nullptr;
@@ -216,11 +226,16 @@ public:
     D3DPOOL pool() const { return pool_; }
     UINT levelCount() const { return UINT(levels_.size()); }
     const Surface& level(UINT i) const { return *levels_[i]; }
+    // The CPU copies go, the device holding the texels; unless the texture was
+    // locked or read (a text cache, a glyph sheet), which keeps them from then on.
+    void dropCopies();
+    bool keepsCopies() const { return keepCopies_; }
     RendererData renderer;
 
 private:
     Texture(DeviceBase* device, D3DFORMAT format, D3DPOOL pool, DWORD usage);
     ~Texture() override;
+    void keepContents() override;
     void releaseRendererData() override;
     void levelChanged(UINT level, const RECT& rect);
 
@@ -228,6 +243,7 @@ private:
     D3DFORMAT format_;
     D3DPOOL pool_;
     DWORD usage_;
+    bool keepCopies_ = false;
     std::vector<std::unique_ptr<Surface>> levels_;
 
     friend class Surface;
@@ -316,6 +332,10 @@ public:
     virtual HRESULT createTextureStorage(Texture&) { return D3D_OK; }
     virtual void updateTexture(Texture&, UINT /*level*/, const RECT&) {}
     virtual void releaseTexture(Texture&) {}
+    // For a level without CPU copy: its texels into `out` (packed rows, its
+    // format), and a rectangle of packed rows written to it.
+    virtual bool readTexture(const Texture&, UINT /*level*/, BYTE* /*out*/) { return false; }
+    virtual bool writeTexture(Texture&, UINT /*level*/, const RECT&, const BYTE* /*rows*/) { return false; }
     virtual HRESULT createBufferStorage(VertexBuffer&) { return D3D_OK; }
     virtual void updateBuffer(VertexBuffer&, UINT /*offset*/, UINT /*size*/, bool /*whole*/) {}
     virtual void releaseBuffer(VertexBuffer&) {}

@@ -1,6 +1,6 @@
-// Textures, surfaces and vertex buffers: the CPU copies both backends keep,
-// their locks, and the notes to the device's renderer when pixels or vertices
-// change.
+// Textures, surfaces and vertex buffers: their CPU copies (which a texture level
+// may give up while its device holds the texels), their locks, and the notes to
+// the device's renderer when pixels or vertices change.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -40,6 +40,7 @@ Resource::~Resource() {
 }
 
 void Resource::detach() {
+    keepContents();
     releaseRendererData();
     device_ = nullptr;
 }
@@ -137,6 +138,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD fl
         lockedRect->pBits = staging_.get();
         lockedRect->Pitch = INT(w * bytes);
     } else {
+        if (!restoreCopy())
+            return D3DERR_INVALIDCALL;
         lockedRect->pBits = bits_.get() + size_t(r.top) * pitch_ + size_t(r.left) * bytes;
         lockedRect->Pitch = INT(pitch_);
     }
@@ -168,6 +171,25 @@ void Surface::changed(const RECT& rect) {
         container_->levelChanged(level_, rect);
 }
 
+bool Surface::restoreCopy() {
+    if (bits_)
+        return true;
+    DeviceBase* d = device();
+    if (kind_ != Kind::Level || !d)
+        return false;
+    std::unique_ptr<BYTE[]> bits = allocate(uint64_t(pitch_) * desc_.Height);
+    if (!bits || !d->readTexture(*container_, level_, bits.get()))
+        return false;
+    bits_ = std::move(bits);
+    container_->keepCopies_ = true;
+    return true;
+}
+
+HRESULT Surface::writeToDevice(const RECT& r, const BYTE* rows) {
+    DeviceBase* d = device();
+    return d && d->writeTexture(*container_, level_, r, rows) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
 HRESULT Surface::readRaw(const RECT& r, BYTE* out) {
     if (!rectInside(r, desc_.Width, desc_.Height))
         return D3DERR_INVALIDCALL;
@@ -180,6 +202,8 @@ HRESULT Surface::readRaw(const RECT& r, BYTE* out) {
             encodeRow(desc_.Format, argb.data() + size_t(y) * w, out + size_t(y) * w * bytes, w);
         return D3D_OK;
     }
+    if (!restoreCopy())
+        return D3DERR_INVALIDCALL;
     for (UINT y = 0; y < h; ++y)
         std::memcpy(out + size_t(y) * w * bytes, bits_.get() + size_t(r.top + y) * pitch_ + size_t(r.left) * bytes,
                     size_t(w) * bytes);
@@ -196,6 +220,8 @@ HRESULT Surface::writeRaw(const RECT& r, const BYTE* in) {
             decodeRow(desc_.Format, in + size_t(y) * w * bytes, argb.data() + size_t(y) * w, w);
         return device_ && device_->writeBackBuffer(r, argb.data()) ? D3D_OK : D3DERR_INVALIDCALL;
     }
+    if (!bits_)
+        return writeToDevice(r, in);
     for (UINT y = 0; y < h; ++y)
         std::memcpy(bits_.get() + size_t(r.top + y) * pitch_ + size_t(r.left) * bytes, in + size_t(y) * w * bytes,
                     size_t(w) * bytes);
@@ -215,6 +241,8 @@ HRESULT Surface::readArgb(const RECT& r, DWORD* out) {
                 out[i] |= 0xFF000000u;
         return D3D_OK;
     }
+    if (!restoreCopy())
+        return D3DERR_INVALIDCALL;
     for (UINT y = 0; y < h; ++y)
         decodeRow(desc_.Format, bits_.get() + size_t(r.top + y) * pitch_ + size_t(r.left) * bytes,
                   out + size_t(y) * w, w);
@@ -227,6 +255,12 @@ HRESULT Surface::writeArgb(const RECT& r, const DWORD* in) {
     const UINT w = UINT(r.right - r.left), h = UINT(r.bottom - r.top), bytes = formatBytes(desc_.Format);
     if (kind_ == Kind::BackBuffer)
         return device_ && device_->writeBackBuffer(r, in) ? D3D_OK : D3DERR_INVALIDCALL;
+    if (!bits_) {
+        std::vector<BYTE> rows(size_t(w) * h * bytes);
+        for (UINT y = 0; y < h; ++y)
+            encodeRow(desc_.Format, in + size_t(y) * w, rows.data() + size_t(y) * w * bytes, w);
+        return writeToDevice(r, rows.data());
+    }
     for (UINT y = 0; y < h; ++y)
         encodeRow(desc_.Format, in + size_t(y) * w, bits_.get() + size_t(r.top + y) * pitch_ + size_t(r.left) * bytes,
                   w);
@@ -245,6 +279,19 @@ Texture::Texture(DeviceBase* device, D3DFORMAT format, D3DPOOL pool, DWORD usage
 
 Texture::~Texture() {
     releaseRendererData();
+}
+
+void Texture::dropCopies() {
+    if (keepCopies_)
+        return;
+    for (std::unique_ptr<Surface>& level : levels_)
+        level->bits_.reset();
+}
+
+void Texture::keepContents() {
+    for (std::unique_ptr<Surface>& level : levels_)
+        if (!level->restoreCopy()) // out of memory: the texels are lost, not the surface
+            level->bits_ = allocate(uint64_t(level->pitch_) * level->desc_.Height);
 }
 
 void Texture::releaseRendererData() {
