@@ -1,5 +1,5 @@
 // The null input backend: devices whose state the tests set (input_backend.h).
-// A press set and released again before a read is latched, as from real events.
+// Presses set and released again before a read are kept, as from real events.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -20,8 +20,7 @@ struct NullJoystick {
 };
 
 struct NullInput {
-    BYTE keys[256] = {};
-    PressLatch<256> keyPresses;
+    KeyEvents keys;
     bool mouseCounting = false;
     LONG dx = 0, dy = 0, dz = 0;
     BYTE mouseButtons[4] = {};
@@ -57,8 +56,7 @@ public:
     uint32_t focusLosses() override { return g_input.focusLosses; }
 
     void readKeyboard(BYTE keys[256]) override {
-        std::memcpy(keys, g_input.keys, sizeof(g_input.keys));
-        g_input.keyPresses.apply(keys);
+        g_input.keys.read(keys);
     }
 
     void captureMouse(HWND, bool, bool on) override {
@@ -144,8 +142,7 @@ void resetInput() {
 
 void setKey(int dik, bool down) {
     if (dik <= 0 || dik >= 256) return;
-    g_input.keys[dik] = down ? 0x80 : 0;
-    if (down) g_input.keyPresses.press(static_cast<size_t>(dik));
+    g_input.keys.push(static_cast<uint8_t>(dik), down);
 }
 
 void moveMouse(int dx, int dy, int wheel) {

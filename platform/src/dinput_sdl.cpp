@@ -1,7 +1,8 @@
 // The real input backend: keyboard, mouse and game controllers through SDL.
-// Keys come through the one SDL scancode table; mouse movement is SDL's relative
-// motion (raw counts, no desktop acceleration), summed from the events. Presses
-// are latched from the events too, so a tap between two reads is not lost.
+// Keys come from the key events through the one SDL scancode table; mouse
+// movement is SDL's relative motion (raw counts, no desktop acceleration), summed
+// from the events; button presses are latched from the events, so a tap between
+// two reads is not lost.
 #include <SDL.h>
 
 #include <algorithm>
@@ -79,15 +80,7 @@ public:
 
     uint32_t focusLosses() override { return focusLosses_; }
 
-    void readKeyboard(BYTE keys[256]) override {
-        int count = 0;
-        const Uint8* state = SDL_GetKeyboardState(&count);
-        for (int scancode = 0; state && scancode < count; ++scancode) {
-            if (!state[scancode]) continue;
-            if (uint8_t dik = dikFromSdlScancode(scancode)) keys[dik] = 0x80;
-        }
-        keyPresses_.apply(keys);
-    }
+    void readKeyboard(BYTE keys[256]) override { keys_.read(keys); }
 
     void captureMouse(HWND, bool exclusive, bool on) override {
         dx_ = dy_ = dz_ = 0;
@@ -179,9 +172,13 @@ private:
             self->dy_ += e.motion.yrel;
             return;
         case SDL_KEYDOWN:
+        case SDL_KEYUP: {
             if (e.key.repeat) return;
-            if (uint8_t dik = dikFromSdlScancode(e.key.keysym.scancode)) self->keyPresses_.press(dik);
+            const uint8_t dik = dikFromSdlScancode(e.key.keysym.scancode);
+            if (!dik) return;
+            self->keys_.push(dik, e.type == SDL_KEYDOWN);
             return;
+        }
         case SDL_MOUSEBUTTONDOWN:
             if (int index = buttonIndex(e.button.button); index >= 0) self->buttonPresses_.press(index);
             return;
@@ -207,7 +204,7 @@ private:
     bool exclusive_ = false;
     LONG dx_ = 0, dy_ = 0, dz_ = 0;
     std::map<uint32_t, SDL_Joystick*> open_;
-    PressLatch<256> keyPresses_;
+    KeyEvents keys_;
     PressLatch<4> buttonPresses_;
     std::map<uint32_t, PressLatch<32>> joystickPresses_;
 };

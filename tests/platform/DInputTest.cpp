@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/GLDeviceTest.h"
@@ -344,13 +345,6 @@ TEST_F(DInputTest, APressReleasedBeforeTheReadIsSeenOnce) {
         d.set(false);
         EXPECT_EQ(d.read(), 0x80);
         EXPECT_EQ(d.read(), 0);
-        // Two taps before one read are one press.
-        for (int i = 0; i < 2; ++i) {
-            d.set(true);
-            d.set(false);
-        }
-        EXPECT_EQ(d.read(), 0x80);
-        EXPECT_EQ(d.read(), 0);
         // A held press reads down until it is released.
         d.set(true);
         EXPECT_EQ(d.read(), 0x80);
@@ -360,18 +354,56 @@ TEST_F(DInputTest, APressReleasedBeforeTheReadIsSeenOnce) {
     }
 }
 
-// Shift and a letter sent together inside one frame read as a capital.
-TEST_F(DInputTest, ShiftAndALetterTappedTogetherReadInTheSameState) {
+// Keys sent faster than the reads: no key goes down and up inside one read, and a
+// tap waits for the next read when another key went down in this one.
+TEST_F(DInputTest, KeysSentTogetherReadOnePressAtATimeInTheirOrder) {
     Held<IDirectInputDevice8> keyboard{open(GUID_SysKeyboard, c_dfDIKeyboard)};
     ASSERT_EQ(keyboard->Acquire(), DI_OK);
-    plat::null::setKey(DIK_LSHIFT, true);
-    plat::null::setKey(DIK_Q, true);
-    plat::null::setKey(DIK_Q, false);
-    plat::null::setKey(DIK_LSHIFT, false);
-    BYTE keys[256] = {};
-    ASSERT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
-    EXPECT_EQ(keys[DIK_LSHIFT], 0x80);
-    EXPECT_EQ(keys[DIK_Q], 0x80);
+    // The keys that read down in each read, in code order.
+    auto reads = [&](int count) {
+        std::vector<std::vector<int>> out;
+        for (int r = 0; r < count; ++r) {
+            BYTE keys[256] = {};
+            EXPECT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+            std::vector<int> down;
+            for (int k = 0; k < 256; ++k)
+                if (keys[k] & 0x80) down.push_back(k);
+            out.push_back(down);
+        }
+        return out;
+    };
+    using Reads = std::vector<std::vector<int>>;
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, bool>> events;
+        Reads expected;
+    } cases[] = {
+        // Shift goes down first, then B with it: a capital even though B's code is
+        // above Shift's, and even though both are up again before the first read.
+        {"Shift and B tapped",
+         {{DIK_LSHIFT, true}, {DIK_B, true}, {DIK_B, false}, {DIK_LSHIFT, false}},
+         {{DIK_LSHIFT}, {DIK_LSHIFT, DIK_B}, {}}},
+        // As input tools send a capital: Shift let go before the letter.
+        {"Shift let go before its letter",
+         {{DIK_LSHIFT, true}, {DIK_Z, true}, {DIK_LSHIFT, false}, {DIK_Z, false}, {DIK_O, true}, {DIK_O, false}},
+         {{DIK_LSHIFT}, {DIK_LSHIFT, DIK_Z}, {DIK_O}, {}}},
+        {"typed faster than read",
+         {{DIK_H, true}, {DIK_H, false}, {DIK_I, true}, {DIK_I, false}},
+         {{DIK_H}, {DIK_I}, {}}},
+        {"one key tapped twice", {{DIK_L, true}, {DIK_L, false}, {DIK_L, true}, {DIK_L, false}},
+         {{DIK_L}, {}, {DIK_L}, {}}},
+        {"held", {{DIK_A, true}}, {{DIK_A}, {DIK_A}}},
+        // Pressed together and held: one read, as the keys' combinations need.
+        {"held together", {{DIK_LCONTROL, true}, {DIK_X, true}}, {{DIK_LCONTROL, DIK_A, DIK_X}}},
+        {"let go together", {{DIK_LCONTROL, false}, {DIK_X, false}}, {{DIK_A}}},
+        {"released and pressed again before a read", {{DIK_A, false}, {DIK_A, true}}, {{DIK_A}}},
+        {"released", {{DIK_A, false}}, {{}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [key, down] : c.events) plat::null::setKey(key, down);
+        EXPECT_EQ(reads(int(c.expected.size())), c.expected);
+    }
 }
 
 // A press made while the mouse was not acquired is not reported once it is.
