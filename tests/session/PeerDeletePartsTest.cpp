@@ -41,18 +41,21 @@ TEST_F(PeerDeletePartsTest, ADeleteOfTheControllersSpaceFailsTheMessage) {
 }
 
 TEST_F(PeerDeletePartsTest, ADeleteOfTheControllerFailsTheMessage) {
+    GameController* gc = gcClient();
+    const int32_t uid = gc->objectUID;
     EXPECT_TRUE(clientRefuses([&] { sendDelete(gcServer()); }));
-    EXPECT_NE(gcClient(), nullptr);
+    EXPECT_EQ(harness->client->findObject(uid, false), gc);
 }
 
 TEST_F(PeerDeletePartsTest, DestroyingTheControllersChildrenFailsTheMessage) {
     QelBase* layer = gcClient()->enemyLayer;
+    const int32_t uid = layer->objectUID;
     EXPECT_TRUE(clientRefuses([&] {
         QelBase::DestroyChildrenRpc call;
         call.target = gcServer();
         call.send();
     }));
-    EXPECT_EQ(gcClient()->enemyLayer, layer);
+    EXPECT_EQ(harness->client->findObject(uid, false), layer);
 }
 
 TEST_F(PeerDeletePartsTest, ObjectsInPlayAreStillDeleted) {
