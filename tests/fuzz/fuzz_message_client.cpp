@@ -1,14 +1,16 @@
 // Arbitrary bytes as one complete message from the server to a client of a running
 // game. The game is real: the built archive's resources loaded by the loader, a game
-// server that has started a career and plays its first wave with one joined player,
-// and, for each input, a new game client that takes in the server's join snapshot,
+// server with one joined player whose career has come to star system 1 just before
+// its first wave, and, for each input, a new game client that takes in the server's
+// join snapshot,
 // then the input, then plays a few frames with what it took in. Whatever the message
 // holds, the program goes on: the message is run or refused, a refused one drops the
 // server and the client quits with a reason, and the client's tree keeps its root and
 // its id map sound.
 //
 // With QEL_FUZZ_SEEDS set to a folder, the set-up also writes the messages the
-// server sent its player's client after the snapshot there, as seeds of the corpus.
+// server sent its player's client after the snapshot there (the wave's build among
+// them), as seeds of the corpus.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "engine/core/ContextManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Qel.h"
+#include "engine/core/RuntimeClass.h"
 #include "engine/core/Util.h"
 #include "engine/media/QelInput.h"
 #include "fuzz/message_fuzz.h"
@@ -117,6 +120,12 @@ bool playUntil(Game& game, const std::function<bool()>& done, int maxFrames) {
     return done();
 }
 
+void pressKey(TwoRoleHarness& h, int dik) {
+    plat::null::setKey(dik, true);
+    h.step();
+    plat::null::setKey(dik, false);
+}
+
 void writeSeeds(const char* folder, const std::vector<std::vector<uint8_t>>& messages) {
     int n = 0;
     for (const std::vector<uint8_t>& bytes : messages) {
@@ -149,7 +158,9 @@ Game& theGame() {
         auto* recording = static_cast<RecordingClient*>(h.client);
         recording->messageList->setFont(g->global->fontSmall);
 
-        // A career started and joined, played into its first wave.
+        // A career started and joined; the Prologue's boss taken away with the cheat
+        // key, on through the cutscenes into star system 1, two seconds into its first
+        // wave of chickens.
         h.server->startGame();
         fuzz::check(h.connect());
         auto clientRoot = [&] { return dynamic_cast<MyRootObject*>(h.client->root); };
@@ -157,8 +168,11 @@ Game& theGame() {
         GameController* gc = controllerOf(h.server);
         fuzz::check(gc != nullptr);
         fuzz::check(playUntil(*g, [&] { return gc->stateBase.state == GameController::STATE_PLAYING; }, 4000));
-        playUntil(*g, [] { return false; }, 64);
-
+        g->global->settings->reserved684 = 1;
+        pressKey(h, DIK_F8);
+        fuzz::check(playUntil(
+            *g, [&] { return gc->planet == 1 && gc->stateBase.state == GameController::STATE_PLAYING; }, 8000));
+        playUntil(*g, [] { return false; }, 128);
         // The client up to date with a silent server: the snapshot stands where the
         // client's stream of messages stands.
         h.bTickServer = false;
@@ -170,12 +184,18 @@ Game& theGame() {
         g->snapshot.assign(snapshot.buffer, snapshot.buffer + snapshot.getLength());
         THEROLE = nullptr;
         g->playerHost = h.client->hostUID;
+        if (std::getenv("QEL_FUZZ_CLASSES")) for (RuntimeClass* c : RuntimeClassManager::getInstance()->classArray) std::fprintf(stderr, "CLASS %d %s\n", int(c->index), c->name.c_str());
+        if (std::getenv("QEL_FUZZ_CLASSES")) for (auto& [id, o] : h.server->objectMap) std::fprintf(stderr, "OBJ %d %s\n", id, o->getClass()->name.c_str());
 
         if (const char* folder = std::getenv("QEL_FUZZ_SEEDS")) {
+            // Play, then every enemy killed at once: its loot spawns. The messages
+            // beyond the pointer updates of every tick are kept.
             std::vector<std::vector<uint8_t>> messages;
             recording->record = [&](const Packet& m) {
-                if (messages.size() < 24) messages.emplace_back(m.buffer, m.buffer + m.getLength());
+                if (messages.size() < 24 && m.getLength() > 8) messages.emplace_back(m.buffer, m.buffer + m.getLength());
             };
+            playUntil(*g, [] { return false; }, 64);
+            pressKey(h, DIK_F8);
             playUntil(*g, [] { return false; }, 128);
             recording->record = nullptr;
             writeSeeds(folder, messages);
@@ -193,6 +213,12 @@ Game& theGame() {
 }
 
 } // namespace
+
+// The game is set up before the first input, outside its time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    theGame();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;

@@ -31,6 +31,7 @@ TEST_F(PlayerConstructPeerTest, ASecondConstructFromTheServerFailsItsMessage) {
         call.send();
     });
     ASSERT_TRUE(harness->stepUntil([&] { return harness->client->bPeerFault; }, 64));
+    EXPECT_EQ(harness->client->peerFaultText, "malformed RPC command");
     EXPECT_EQ(harness->client->quitReason, NetRole::QUIT_DISCONNECTED);
     EXPECT_EQ(ships(*harness->client), 1);
     EXPECT_EQ(clientPlayer()->getShip(), ship);

@@ -472,6 +472,16 @@ bool GameController::isLastWave() const {
     return planet >= 0 && planet < PLANETS && waveInPlanet == wavesPerPlanet[planet] - 1;
 }
 
+bool GameController::isPart(const QelBase* obj) const {
+    if (!obj) return false;
+    const QelBase* const parts[] = {space,           blender,         hud,          enemyShotLayer,
+                                    collectibleLayer, underEffectLayer, enemyLayer,   playerShotLayer,
+                                    weaponEffectLayer, playerLayer,     overEffectLayer};
+    for (const QelBase* part : parts)
+        if (part == obj) return true;
+    return false;
+}
+
 bool GameController::isFinishedState(int32_t state) {
     return state == STATE_WAVE_DONE || state >= STATE_GAME_WON;
 }

@@ -90,6 +90,8 @@ public:
     // game: true when it is whole and in range (saved-game checks).
     static bool checkProgress(bool bCheckpoint, Packet& packet);
 
+    // One of the sub-contexts or layers the controller holds.
+    bool isPart(const QelBase* obj) const;
     // The states a game whose last star system is done (star system 13) can be in.
     static bool isFinishedState(int32_t state);
     // The current state's entry can run on the counters: a cleared wave (state 8)
