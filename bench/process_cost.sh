@@ -180,8 +180,8 @@ shot 9-wave-end
 xdotool mouseup 1
 kill "$game"
 
-# The engine's default frame duration (frameRate in [Qel]) is 15 ms.
-echo "${seconds} s per scene, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), paced rate 66.7 fps"
+# A fresh profile's settings pace the game at maxFps = 100 frames per second.
+echo "${seconds} s per scene, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), paced rate 100 fps"
 report "program main menu" "$menu"
 report "program first wave, firing" "$wave"
 program_peak=$((run_peak / 1024))

@@ -443,7 +443,7 @@ void mixChannel(const Audio& a, Channel& ch, float* out, size_t frames) {
     const size_t r = width - 1; // the right sample's offset in a frame
     const int16_t* window = nullptr;
     size_t windowFirst = 0, windowCount = 0;
-    for (size_t i = 0; i < frames; ++i) {
+    for (size_t i = 0; i < frames;) {
         const size_t total = source.frames();
         if (ch.position >= double(total)) {
             if (!ch.loop || total == 0) {
@@ -463,15 +463,31 @@ void mixChannel(const Audio& a, Channel& ch, float* out, size_t frames) {
                 return;
             }
         }
-        const int16_t* s = window + (index - windowFirst) * width;
-        const int16_t* next = index + 1 < windowFirst + windowCount ? s + width : ch.loop ? source.head() : s;
+        const size_t windowEnd = windowFirst + windowCount;
+        if (index + 1 < windowEnd) {
+            // The run of frames whose next frame lies in the window too.
+            const double limit = double(windowEnd - 1);
+            do {
+                const size_t k = size_t(ch.position) - windowFirst;
+                const int16_t* f = window + k * width;
+                const float t = float(ch.position - double(windowFirst + k));
+                out[2 * i] += (float(f[0]) + (float(f[width]) - float(f[0])) * t) * left;
+                out[2 * i + 1] += (float(f[r]) + (float(f[width + r]) - float(f[r])) * t) * right;
+                ch.position += step;
+                ch.played += step;
+                ++i;
+            } while (i < frames && ch.position < limit);
+            continue;
+        }
+        // The last frame leads into the first again, or is held.
+        const int16_t* f = window + (index - windowFirst) * width;
+        const int16_t* next = ch.loop ? source.head() : f;
         const float t = float(ch.position - double(index));
-        const float l = float(s[0]) + (float(next[0]) - float(s[0])) * t;
-        const float rt = float(s[r]) + (float(next[r]) - float(s[r])) * t;
-        out[2 * i] += l * left;
-        out[2 * i + 1] += rt * right;
+        out[2 * i] += (float(f[0]) + (float(next[0]) - float(f[0])) * t) * left;
+        out[2 * i + 1] += (float(f[r]) + (float(next[r]) - float(f[r])) * t) * right;
         ch.position += step;
         ch.played += step;
+        ++i;
     }
     if (!ch.loop && ch.position >= double(source.frames()))
         ch.playing = false;

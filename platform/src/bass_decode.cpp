@@ -270,6 +270,15 @@ std::unique_ptr<OggStream> OggStream::open(const uint8_t* data, size_t size) {
     const ogg_int64_t total = ov_pcm_total(vf, -1);
     if (!info || info->channels < 1 || info->rate < 100 || info->rate > 192000 || total <= 0)
         return nullptr;
+    // What a sample of the same file refuses, a stream refuses too: another layout
+    // in a later link, or more than the longest decoded sound.
+    for (int link = 1, links = int(ov_streams(vf)); link < links; ++link) {
+        const vorbis_info* linkInfo = ov_info(vf, link);
+        if (!linkInfo || linkInfo->channels != info->channels)
+            return nullptr;
+    }
+    if (uint64_t(total) * uint64_t(info->channels > 2 ? 2 : info->channels) > kMaxDecodedSamples)
+        return nullptr;
     stream->state_->sourceChannels = info->channels;
     stream->rate_ = int(info->rate);
     stream->channels_ = info->channels > 2 ? 2 : info->channels;
