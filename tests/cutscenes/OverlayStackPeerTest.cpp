@@ -92,9 +92,11 @@ TEST_F(OverlayStackPeerTest, ASequenceNumberOutsideTheTableFailsTheServersMessag
 }
 
 TEST_F(OverlayStackPeerTest, TheClientDropsAServerThatSendsAnUnknownSequenceAndGoesOn) {
-    serverOverlay([](OverlayStack& o) {
-        o.setType(15);
-        o.rpc_netPostReplicate();
+    OverlayStack* s = serverOverlay([](OverlayStack& o) { o.setType(3); });
+    ASSERT_TRUE(clientUpToDate());
+    harness->onServer([&] {
+        s->setType(15);
+        s->rpc_netPostReplicate();
     });
     ASSERT_TRUE(harness->stepUntil([&] { return harness->client->bPeerFault; }, 64));
     EXPECT_EQ(harness->client->quitReason, NetRole::QUIT_DISCONNECTED);

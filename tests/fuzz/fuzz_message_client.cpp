@@ -24,7 +24,6 @@
 #include "engine/core/ContextManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Qel.h"
-#include "engine/core/RuntimeClass.h"
 #include "engine/core/Util.h"
 #include "engine/media/QelInput.h"
 #include "fuzz/message_fuzz.h"
@@ -184,15 +183,14 @@ Game& theGame() {
         g->snapshot.assign(snapshot.buffer, snapshot.buffer + snapshot.getLength());
         THEROLE = nullptr;
         g->playerHost = h.client->hostUID;
-        if (std::getenv("QEL_FUZZ_CLASSES")) for (RuntimeClass* c : RuntimeClassManager::getInstance()->classArray) std::fprintf(stderr, "CLASS %d %s\n", int(c->index), c->name.c_str());
-        if (std::getenv("QEL_FUZZ_CLASSES")) for (auto& [id, o] : h.server->objectMap) std::fprintf(stderr, "OBJ %d %s\n", id, o->getClass()->name.c_str());
 
         if (const char* folder = std::getenv("QEL_FUZZ_SEEDS")) {
             // Play, then every enemy killed at once: its loot spawns. The messages
             // beyond the pointer updates of every tick are kept.
             std::vector<std::vector<uint8_t>> messages;
             recording->record = [&](const Packet& m) {
-                if (messages.size() < 24 && m.getLength() > 8) messages.emplace_back(m.buffer, m.buffer + m.getLength());
+                if (messages.size() < 24 && m.getLength() > 8)
+                    messages.emplace_back(m.buffer, m.buffer + m.getLength());
             };
             playUntil(*g, [] { return false; }, 64);
             pressKey(h, DIK_F8);
