@@ -228,12 +228,15 @@ TEST_F(FrameDriverTest, AnExceptionInAFrameIsTheUnhandledExceptionError) {
         {std::string(1500, 'x'), std::string(1023, 'x')},
     };
     for (const auto& c : cases) {
-        settings.contextManager = new ContextManager;
-        settings.contextManager->pushContext(new ThrowingScreen(c.thrown));
-        EXPECT_EXIT(WMhooks::doFrame(), ::testing::ExitedWithCode(255),
-                    "Error: Unhandled exception: " + c.shown + "\n Function: WMhooks::doFrame\\(\\)");
-        delete settings.contextManager;
-        settings.contextManager = nullptr;
+        // Built in the child only: the program ends there, with the stack.
+        EXPECT_EXIT(
+            {
+                settings.contextManager = new ContextManager;
+                settings.contextManager->pushContext(new ThrowingScreen(c.thrown));
+                WMhooks::doFrame();
+            },
+            ::testing::ExitedWithCode(255),
+            "Error: Unhandled exception: " + c.shown + "\n Function: WMhooks::doFrame\\(\\)");
     }
 }
 
