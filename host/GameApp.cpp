@@ -6,6 +6,7 @@
 #include "MainFrame.h"
 #include "WMhooks.h"
 #include "engine/core/Util.h"
+#include "qelplat/backend.h"
 #include "qelplat/instance.h"
 #include "resource.h"
 
@@ -21,6 +22,13 @@ BOOL CGameApp::InitInstance() {
             PostMessageA(running, WM_CLOSE, 0, 0);
             Sleep(2000);
         }
+        return FALSE;
+    }
+
+    // Without a display the program would run unseen, holding the instance lock;
+    // the reason is on standard error already.
+    if (!plat::startDisplay()) {
+        PostQuitMessage(1);
         return FALSE;
     }
 

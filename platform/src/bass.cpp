@@ -89,6 +89,7 @@ struct Audio {
     DWORD nextChannel = 1;
     QWORD playOrder = 0;
     std::vector<float> lastMix;
+    std::vector<plat::null::StartedChannel> started; // null backend only
     QWORD updateRest = 0; // the part of a frame, in thousandths, BASS_Update owes the mix
 
     // The output's mixing load: time spent mixing against the audio time it made.
@@ -186,6 +187,7 @@ void dropAll(Audio& a) {
     a.samples.clear();
     a.channels.clear();
     a.lastMix.clear();
+    a.started.clear();
     a.updateRest = 0;
     a.mixSeconds = a.audioSeconds = 0.0;
     a.cpu = 0.0f;
@@ -758,6 +760,11 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
         }
         ch.playing = true;
         ch.order = ++a.playOrder;
+        if (isNull() && ch.sample) {
+            if (a.started.size() >= plat::null::kKeptStarts)
+                a.started.erase(a.started.begin());
+            a.started.push_back({ch.sample, ch.attrib[kFreq], ch.attrib[kPan]});
+        }
         return succeed();
     });
 }
@@ -836,6 +843,18 @@ bool channelAttribute(DWORD handle, DWORD attrib, float* value) {
         return false;
     *value = ch->attrib[attrib - 1];
     return true;
+}
+
+std::vector<StartedChannel> startedChannels() {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    return a.started;
+}
+
+void clearStartedChannels() {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.started.clear();
 }
 
 int globalVolume(DWORD option) {

@@ -3,9 +3,9 @@
 // window. The back buffer is the window's framebuffer, its top-left corner at
 // the window's top-left. A reset changes size, full screen and swap interval but
 // never destroys the context, so managed resources survive it. Textures and
-// vertex buffers are GL objects filled from their CPU copies; stage 0 is one
-// fixed shader program set up by uniforms (the texture factor among them);
-// states reach GL at draw time, and only those that changed.
+// vertex buffers are GL objects filled from their CPU copies; stage 0 is a small
+// shader program generated for each of its setups; states reach GL at draw time,
+// and only those that changed.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -183,127 +183,138 @@ GLFormat glFormatOf(D3DFORMAT f) {
     }
 }
 
-// Stage 0 runs in one program for every setup. Its arguments and operations
-// are weights in a uniform array that holds the last few setups used, and each
-// draw picks its setup and its texture factor with two vertex attributes that
-// stay constant over the draw: the engine's per-object changes of the colour
-// operations and the texture factor then cost no shader constants, which
-// drivers (Mesa's among them) handle far more slowly than vertex state.
-constexpr const char* kVertexShader = R"(#version 110
-attribute float setupIn;
-attribute vec4 factorIn;
-varying vec2 uv;
-varying float setup;
-varying vec4 factor;
-void main() {
-    gl_Position = ftransform();
-    gl_FrontColor = gl_Color;
-    gl_BackColor = gl_Color;
-    uv = gl_MultiTexCoord0.xy;
-    setup = setupIn;
-    factor = factorIn;
-}
-)";
-
-// A setup is eleven vectors: [0..2] the colour arguments, [3] their alpha
-// replication, [4..5] the colour operation, [6..8] the alpha arguments, [9..10]
-// the alpha operation. An argument is (diffuse, texture, factor) weights and a
-// complement flag; an operation is (replace, modulate, add, add signed) and
-// (subtract, interpolate, scale) weights.
-constexpr const char* kFragmentShader = R"(#version 110
-uniform sampler2D texture0;
-uniform vec4 stage[88];
-varying vec2 uv;
-varying float setup;
-varying vec4 factor;
-vec4 arg(vec4 s, vec4 d, vec4 t, vec4 f) {
-    vec4 v = d * s.x + t * s.y + f * s.z;
-    return mix(v, vec4(1.0) - v, s.w);
-}
-void main() {
-    int b = int(setup + 0.5) * 11;
-    vec4 d = gl_Color;
-    vec4 t = texture2D(texture0, uv);
-    vec4 f = factor;
-    vec4 c0 = arg(stage[b], d, t, f);
-    vec4 c1 = arg(stage[b + 1], d, t, f);
-    float cs = arg(stage[b + 2], d, t, f).a;
-    vec3 a0 = mix(c0.rgb, vec3(c0.a), stage[b + 3].x);
-    vec3 a1 = mix(c1.rgb, vec3(c1.a), stage[b + 3].y);
-    vec4 op = stage[b + 4], op2 = stage[b + 5];
-    vec3 rgb = a0 * op.x + a0 * a1 * op.y + (a0 + a1) * op.z + (a0 + a1 - 0.5) * op.w + (a0 - a1) * op2.x +
-               mix(a1, a0, cs) * op2.y;
-    float b0 = arg(stage[b + 6], d, t, f).a;
-    float b1 = arg(stage[b + 7], d, t, f).a;
-    float bs = arg(stage[b + 8], d, t, f).a;
-    vec4 aop = stage[b + 9], aop2 = stage[b + 10];
-    float alpha = b0 * aop.x + b0 * b1 * aop.y + (b0 + b1) * aop.z + (b0 + b1 - 0.5) * aop.w + (b0 - b1) * aop2.x +
-                  mix(b1, b0, bs) * aop2.y;
-    gl_FragColor = vec4(clamp(rgb * op2.z, 0.0, 1.0), clamp(alpha * aop2.z, 0.0, 1.0));
-}
-)";
-
-constexpr int kSetupVectors = 11;
-constexpr int kSetupSlots = 8;
-constexpr GLuint kSetupAttribute = 6;
+// Stage 0 runs in a small program of its own for each setup, generated and
+// compiled on first use: a software rasteriser then spends per pixel only what
+// the setup computes (a modulation costs what a plain textured draw does). The
+// texture factor is a vertex attribute that stays constant over a draw, so the
+// engine's per-object factor changes cost no shader constants, which drivers
+// (Mesa's among them) handle far more slowly than vertex state.
 constexpr GLuint kFactorAttribute = 7;
 
-struct StageUniforms {
-    float v[kSetupVectors][4];
-    bool operator==(const StageUniforms& o) const { return std::memcmp(v, o.v, sizeof(v)) == 0; }
-    bool operator!=(const StageUniforms& o) const { return !(*this == o); }
-};
+// What a generated program depends on, packed: per channel the operation, its
+// scale and the arguments it reads; whether the stage is on, and whether it
+// has a texture: without one the stage reads opaque white and samples nothing.
+using ProgramKey = uint64_t;
 
-void argWeights(const Arg& a, float* out) {
-    out[0] = a.source == Source::Diffuse ? 1.0f : 0.0f;
-    out[1] = a.source == Source::Texture ? 1.0f : 0.0f;
-    out[2] = a.source == Source::Factor ? 1.0f : 0.0f;
-    out[3] = a.complement ? 1.0f : 0.0f;
+uint64_t argBits(const Arg& a, bool replicate) {
+    return uint64_t(a.source) | uint64_t(a.complement) << 2 | uint64_t(replicate && a.alphaReplicate) << 3;
 }
 
-void opWeights(const Channel& c, float* first, float* second) {
-    std::memset(first, 0, 4 * sizeof(float));
-    std::memset(second, 0, 4 * sizeof(float));
+// The arguments of its first two that a channel's operation reads.
+int argsUsed(const Channel& c) { return c.op == Combine::Replace ? 1 : 2; }
+
+// The key of a channel: equal for setups that compute the same, whatever they
+// leave unused.
+uint64_t channelBits(const Channel& c, bool color) {
+    const int used = argsUsed(c);
+    uint64_t bits = uint64_t(c.op) | uint64_t(c.scale == 4.0f ? 2 : c.scale == 2.0f ? 1 : 0) << 3;
+    for (int i = 0; i < used; ++i)
+        bits |= argBits(c.args[i], color) << (5 + 4 * i);
+    if (c.op == Combine::Interpolate)
+        bits |= uint64_t(c.args[2].source) << 13;
+    return bits;
+}
+
+bool reads(const Channel& c, Source source) {
+    const int used = argsUsed(c);
+    for (int i = 0; i < used; ++i)
+        if (c.args[i].source == source)
+            return true;
+    return c.op == Combine::Interpolate && c.args[2].source == source;
+}
+
+ProgramKey programKeyOf(const StageSetup& s, bool untextured) {
+    if (!s.textured)
+        return 1;
+    untextured = untextured && (reads(s.color, Source::Texture) || reads(s.alpha, Source::Texture));
+    return 2 | uint64_t(untextured) << 2 | channelBits(s.color, true) << 3 | channelBits(s.alpha, false) << 18;
+}
+
+constexpr const char* kSourceNames[3] = {"d", "t", "f"};
+
+// One argument of a channel as GLSL: ".rgb" of the colour channel (or its alpha
+// replicated), ".a" of the alpha channel; complemented where the argument says.
+std::string argText(const Arg& a, bool color) {
+    const std::string v = std::string(kSourceNames[int(a.source)]) +
+                          (!color ? ".a" : a.alphaReplicate ? ".aaa" : ".rgb");
+    return a.complement ? "(1.0 - " + v + ")" : v;
+}
+
+// D3D's operation on a channel, clamped to 0..1 where it can leave that range.
+std::string channelText(const Channel& c, bool color) {
+    const std::string a0 = argText(c.args[0], color), a1 = argText(c.args[1], color);
+    std::string r;
     switch (c.op) {
     case Combine::Replace:
-        first[0] = 1;
+        r = a0;
         break;
     case Combine::Modulate:
-        first[1] = 1;
+        r = a0 + " * " + a1;
         break;
     case Combine::Add:
-        first[2] = 1;
+        r = a0 + " + " + a1;
         break;
     case Combine::AddSigned:
-        first[3] = 1;
+        r = a0 + " + " + a1 + " - 0.5";
         break;
     case Combine::Subtract:
-        second[0] = 1;
+        r = a0 + " - " + a1;
         break;
     case Combine::Interpolate:
-        second[1] = 1;
+        r = "mix(" + a1 + ", " + a0 + ", " + kSourceNames[int(c.args[2].source)] + ".a)";
         break;
     }
-    second[2] = c.scale;
+    const bool bounded = c.op == Combine::Replace || c.op == Combine::Modulate || c.op == Combine::Interpolate;
+    if (c.scale != 1.0f)
+        r = "(" + r + ") * " + std::to_string(int(c.scale)) + ".0";
+    return bounded && c.scale == 1.0f ? r : "clamp(" + r + ", 0.0, 1.0)";
 }
 
-StageUniforms stageUniformsOf(StageSetup setup) {
-    if (!setup.textured) {
-        // The stage is off: the diffuse colour as it is.
-        setup.color = Channel{};
-        setup.color.op = Combine::Replace;
-        setup.alpha = setup.color;
+struct ProgramSource {
+    std::string vertex, fragment;
+    bool samples = false; // reads the texture
+    bool factor = false;  // reads the factor attribute
+};
+
+ProgramSource programSourceOf(const StageSetup& s, bool untextured) {
+    bool uses[3] = {true, false, false}; // a disabled stage passes the diffuse colour
+    std::string body = "    gl_FragColor = d;\n";
+    if (s.textured) {
+        for (int i = 0; i < 3; ++i)
+            uses[i] = reads(s.color, Source(i)) || reads(s.alpha, Source(i));
+        body = "    gl_FragColor = vec4(" + channelText(s.color, true) + ", " + channelText(s.alpha, false) + ");\n";
     }
-    StageUniforms u{};
-    for (int i = 0; i < 3; ++i) {
-        argWeights(setup.color.args[i], u.v[i]);
-        argWeights(setup.alpha.args[i], u.v[6 + i]);
+    const bool sample = uses[1] && !untextured;
+    ProgramSource p;
+    p.samples = sample;
+    p.factor = uses[2];
+    p.vertex = "#version 110\n";
+    p.fragment = "#version 110\n";
+    if (sample) {
+        p.vertex += "varying vec2 uv;\n";
+        p.fragment += "uniform sampler2D texture0;\nvarying vec2 uv;\n";
     }
-    u.v[3][0] = setup.color.args[0].alphaReplicate ? 1.0f : 0.0f;
-    u.v[3][1] = setup.color.args[1].alphaReplicate ? 1.0f : 0.0f;
-    opWeights(setup.color, u.v[4], u.v[5]);
-    opWeights(setup.alpha, u.v[9], u.v[10]);
-    return u;
+    if (p.factor) {
+        p.vertex += "attribute vec4 factorIn;\nvarying vec4 factor;\n";
+        p.fragment += "varying vec4 factor;\n";
+    }
+    p.vertex += "void main() {\n    gl_Position = ftransform();\n";
+    p.fragment += "void main() {\n";
+    if (uses[0]) {
+        p.vertex += "    gl_FrontColor = gl_Color;\n";
+        p.fragment += "    vec4 d = gl_Color;\n";
+    }
+    if (uses[1])
+        p.fragment += sample ? "    vec4 t = texture2D(texture0, uv);\n" : "    vec4 t = vec4(1.0);\n";
+    if (sample)
+        p.vertex += "    uv = gl_MultiTexCoord0.xy;\n";
+    if (p.factor) {
+        p.vertex += "    factor = factorIn;\n";
+        p.fragment += "    vec4 f = factor;\n";
+    }
+    p.vertex += "}\n";
+    p.fragment += body + "}\n";
+    return p;
 }
 
 GLuint compileShader(const GL& gl, GLenum kind, const char* source) {
@@ -338,10 +349,9 @@ public:
     ~GLDevice() override {
         makeCurrent();
         detachResources();
-        if (white_)
-            gl_.DeleteTextures(1, &white_);
-        if (program_)
-            gl_.DeleteProgram(program_);
+        for (const auto& entry : programs_)
+            if (entry.second.name)
+                gl_.DeleteProgram(entry.second.name);
         if (!params_.Windowed)
             SDL_SetWindowFullscreen(window_, 0);
         SDL_GL_DeleteContext(context_);
@@ -375,8 +385,8 @@ public:
         return D3D_OK;
     }
 
-    // The fixed GL state our mapping relies on, and the white texture that an
-    // empty stage samples; then every state of the device, as after a reset.
+    // The fixed GL state our mapping relies on; then every state of the device,
+    // as after a reset.
     HRESULT initialise() {
         makeCurrent();
         gl_.Disable(GL_DEPTH_TEST); // no depth buffer, as our caps say
@@ -385,16 +395,11 @@ public:
         if (gl_.ProvokingVertex)
             gl_.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         gl_.EnableClientState(GL_VERTEX_ARRAY);
-        if (!buildProgram())
+        // The default setup's program, made now: a driver without shaders fails here.
+        StageSetup first;
+        stageSetupOf(stageStates_[0], &first);
+        if (!programFor(programKeyOf(first, false), first).name)
             return D3DERR_NOTAVAILABLE;
-        const GLuint white = 0xFFFFFFFFu;
-        gl_.GenTextures(1, &white_);
-        gl_.BindTexture(GL_TEXTURE_2D, white_);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
         if (gl_.GetError() != GL_NO_ERROR)
             return D3DERR_NOTAVAILABLE;
         restart();
@@ -510,7 +515,6 @@ public:
         gl_.UseProgram(0); // its fragments would be shaded too
         gl_.WindowPos2i(r.left, glRowOf(r.bottom));
         gl_.DrawPixels(w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-        gl_.UseProgram(program_);
         forgetAppliedState();
         return gl_.GetError() == GL_NO_ERROR;
     }
@@ -691,8 +695,9 @@ private:
         DWORD blend, srcBlend, destBlend, blendOp, alphaTest, alphaFunc, alphaRef, cull, fill, shade, dither;
         DWORD colorWrite = 0xF;
         GLuint texture = 0;
-        bool attributesKnown = false;
-        int setup = -1;
+        bool programKnown = false;
+        GLuint program = 0;
+        bool factorKnown = false;
         DWORD factor = 0;
         bool arraysKnown = false;
         GLuint buffer = 0;
@@ -716,7 +721,8 @@ private:
 
     void forgetAppliedState() {
         applied_.statesKnown = false;
-        applied_.attributesKnown = false;
+        applied_.programKnown = false;
+        applied_.factorKnown = false;
         applied_.arraysKnown = false;
         applied_.colorWrite = 0x10; // none of the masks
         applied_.texture = 0;
@@ -852,86 +858,99 @@ private:
         // The operations and arguments; the setup is worked out again only when they change.
         const DWORD key[6] = {st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2],
                               st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2]};
-        if (std::memcmp(key, stageKey_, sizeof(key)) != 0 || stageSlot_ < 0) {
+        if (std::memcmp(key, stageKey_, sizeof(key)) != 0 || !stageKnown_) {
             stageSetupOf(st, &stageSetup_);
             std::memcpy(stageKey_, key, sizeof(key));
-            stageSlot_ = -1;
+            stageKnown_ = true;
         }
         const StageSetup& setup = stageSetup_;
         Applied& a = applied_;
         Texture* texture = setup.textured ? const_cast<Texture*>(call.texture) : nullptr;
-        const GLuint name = texture && texture->renderer.name ? texture->renderer.name : white_;
-        if (a.texture != name)
-            bindTexture(name);
-        if (name != white_)
-            applySampler(*texture);
-        if (stageSlot_ < 0 || slots_[stageSlot_].setup != stageSetupUniforms_) {
-            stageSetupUniforms_ = stageUniformsOf(setup);
-            stageSlot_ = slotOf(stageSetupUniforms_);
-        } else {
-            slots_[stageSlot_].used = ++slotClock_;
+        const GLuint name = texture ? texture->renderer.name : 0;
+        const Program& program = programFor(programKeyOf(setup, name == 0), setup);
+        if (!a.programKnown || a.program != program.name) {
+            gl_.UseProgram(program.name);
+            a.program = program.name;
+            a.programKnown = true;
         }
-        const int slot = stageSlot_;
+        if (program.samples) {
+            if (a.texture != name)
+                bindTexture(name);
+            applySampler(*texture);
+        }
         const DWORD factor = renderStates_[D3DRS_TEXTUREFACTOR];
-        if (!a.attributesKnown || a.setup != slot)
-            gl_.VertexAttrib1f(kSetupAttribute, float(slot));
-        if (!a.attributesKnown || a.factor != factor)
+        if (program.factor && (!a.factorKnown || a.factor != factor)) {
             gl_.VertexAttrib4f(kFactorAttribute, float((factor >> 16) & 0xFF) / 255.0f,
                                float((factor >> 8) & 0xFF) / 255.0f, float(factor & 0xFF) / 255.0f,
                                float(factor >> 24) / 255.0f);
-        a.setup = slot, a.factor = factor;
-        a.attributesKnown = true;
-    }
-
-    // The uniform slot holding a setup, loaded into the least recently used slot
-    // when it is not there yet.
-    int slotOf(const StageUniforms& u) {
-        ++slotClock_;
-        int oldest = 0;
-        for (int i = 0; i < kSetupSlots; ++i) {
-            if (slots_[i].used && slots_[i].setup == u) {
-                slots_[i].used = slotClock_;
-                return i;
-            }
-            if (slots_[i].used < slots_[oldest].used)
-                oldest = i;
+            a.factor = factor;
+            a.factorKnown = true;
         }
-        Slot& s = slots_[oldest];
-        s.setup = u;
-        s.used = slotClock_;
-        gl_.Uniform4fv(slotLocations_[oldest], kSetupVectors, &u.v[0][0]);
-        return oldest;
     }
 
-    bool buildProgram() {
-        const GLuint vertex = compileShader(gl_, GL_VERTEX_SHADER, kVertexShader);
-        const GLuint fragment = compileShader(gl_, GL_FRAGMENT_SHADER, kFragmentShader);
+    struct Program {
+        GLuint name = 0;
+        bool samples = false, factor = false;
+    };
+
+    // The program of a setup: the last one used, one made before, or a new one.
+    const Program& programFor(ProgramKey key, const StageSetup& setup) {
+        if (lastProgram_ < programs_.size() && programs_[lastProgram_].first == key)
+            return programs_[lastProgram_].second;
+        for (size_t i = 0; i < programs_.size(); ++i)
+            if (programs_[i].first == key) {
+                lastProgram_ = i;
+                return programs_[i].second;
+            }
+        Program p;
+        const ProgramSource source = programSourceOf(setup, (key & 4) != 0);
+        p.name = buildProgram(source);
+        p.samples = source.samples;
+        p.factor = source.factor;
+        if (!p.name) {
+            // Not expected of a driver that built the first; GL's fixed pipeline
+            // (program 0) then draws the vertex colours.
+            std::fprintf(stderr, "Could not build the stage program for setup %llx\n",
+                         static_cast<unsigned long long>(key));
+            p = Program{};
+        }
+        lastProgram_ = programs_.size();
+        programs_.emplace_back(key, p);
+        return programs_.back().second;
+    }
+
+    // A linked program with its sampler on unit 0; 0 when the driver refuses it.
+    GLuint buildProgram(const ProgramSource& source) {
+        const GLuint vertex = compileShader(gl_, GL_VERTEX_SHADER, source.vertex.c_str());
+        const GLuint fragment = compileShader(gl_, GL_FRAGMENT_SHADER, source.fragment.c_str());
+        GLuint program = 0;
         if (vertex && fragment) {
-            program_ = gl_.CreateProgram();
-            gl_.AttachShader(program_, vertex);
-            gl_.AttachShader(program_, fragment);
-            gl_.BindAttribLocation(program_, kSetupAttribute, "setupIn");
-            gl_.BindAttribLocation(program_, kFactorAttribute, "factorIn");
-            gl_.LinkProgram(program_);
+            program = gl_.CreateProgram();
+            gl_.AttachShader(program, vertex);
+            gl_.AttachShader(program, fragment);
+            if (source.factor)
+                gl_.BindAttribLocation(program, kFactorAttribute, "factorIn");
+            gl_.LinkProgram(program);
         }
         if (vertex)
             gl_.DeleteShader(vertex);
         if (fragment)
             gl_.DeleteShader(fragment);
         GLint linked = GL_FALSE;
-        if (program_)
-            gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-        if (!linked)
-            return false;
-        gl_.UseProgram(program_);
-        gl_.Uniform1i(gl_.GetUniformLocation(program_, "texture0"), 0);
-        for (int i = 0; i < kSetupSlots; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof(name), "stage[%d]", i * kSetupVectors);
-            if ((slotLocations_[i] = gl_.GetUniformLocation(program_, name)) < 0)
-                return false;
+        if (program)
+            gl_.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            if (program)
+                gl_.DeleteProgram(program);
+            return 0;
         }
-        return true;
+        const GLint sampler = gl_.GetUniformLocation(program, "texture0");
+        if (sampler >= 0) {
+            gl_.UseProgram(program);
+            gl_.Uniform1i(sampler, 0);
+            applied_.programKnown = false;
+        }
+        return program;
     }
 
     // D3D keeps sampling per stage, GL per texture: the stage's settings go onto
@@ -1020,19 +1039,11 @@ private:
     GL gl_;
     std::vector<D3DDISPLAYMODE> modes_;
     Cooperation cooperation_ = Cooperation::Ok;
-    GLuint white_ = 0;
-    GLuint program_ = 0;
-    struct Slot {
-        StageUniforms setup{};
-        uint64_t used = 0; // 0: empty
-    };
-    Slot slots_[kSetupSlots];
-    GLint slotLocations_[kSetupSlots] = {};
-    uint64_t slotClock_ = 0;
+    std::vector<std::pair<ProgramKey, Program>> programs_; // few: the setups the engine uses
+    size_t lastProgram_ = 0;
     DWORD stageKey_[6] = {};
+    bool stageKnown_ = false;
     StageSetup stageSetup_;
-    StageUniforms stageSetupUniforms_{};
-    int stageSlot_ = -1;
     Applied applied_;
     bool projectionDirty_ = true, modelviewDirty_ = true, pixelMatrices_ = false;
 };

@@ -77,6 +77,7 @@ void QuadBatch::drawFrame() {
     const d3d::GL& gl = *d3d::currentGL(impl_->device);
     gl.ClearColor(0, 0, 0, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.UseProgram(0); // GL's fixed pipeline, not the layer's stage program
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.Enable(GL_ALPHA_TEST);

@@ -25,6 +25,39 @@ const GUID GUID_SysMouse = {0x6F1D2B60, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45,
 const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 namespace plat::input {
+
+void KeyEvents::push(uint8_t dik, bool down) {
+    if (waiting_.size() == kMaxWaiting) {
+        shown_[waiting_.front().key] = waiting_.front().down;
+        waiting_.pop_front();
+    }
+    waiting_.push_back({dik, down});
+}
+
+bool KeyEvents::releaseWaits(uint8_t dik) const {
+    for (size_t i = 1; i < waiting_.size(); ++i)
+        if (waiting_[i].key == dik) return !waiting_[i].down;
+    return false;
+}
+
+void KeyEvents::read(BYTE keys[256]) {
+    std::bitset<256> pressed, released;
+    while (!waiting_.empty()) {
+        const Event e = waiting_.front();
+        if (shown_[e.key] != e.down) {
+            // Stops at the first event that would hide a change of this read: a tap
+            // (a press whose release waits too) beside another press or after its
+            // own release, or any release after a press, which keeps the keys held
+            // with the press (Shift let go before its letter).
+            if (e.down && (pressed.any() || released[e.key]) && releaseWaits(e.key)) break;
+            if (!e.down && pressed.any()) break;
+            (e.down ? pressed : released)[e.key] = true;
+            shown_[e.key] = e.down;
+        }
+        waiting_.pop_front();
+    }
+    for (size_t k = 0; k < 256; ++k) keys[k] = shown_[k] ? 0x80 : 0;
+}
 namespace {
 
 bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }

@@ -4,7 +4,11 @@
 // acquisition, data formats, axis ranges and dead zones.
 #pragma once
 
+#include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +35,54 @@ struct JoystickRaw {
     BYTE buttons[32];
 };
 
+// Presses seen since the last read. A button that went down and up again between
+// two reads (a quick click) still reads as down in the next read, and as it
+// really is in the read after.
+template <size_t N>
+class PressLatch {
+public:
+    void press(size_t index) {
+        if (index < N) pressed_[index] = true;
+    }
+    // Marks the latched entries of states down and forgets them.
+    void apply(BYTE* states) {
+        for (size_t i = 0; i < N; ++i)
+            if (pressed_[i]) states[i] = 0x80;
+        pressed_.fill(false);
+    }
+    void clear() { pressed_.fill(false); }
+
+private:
+    std::array<bool, N> pressed_{};
+};
+
+// The keyboard as its reads show it, replayed from the key events in their order.
+// A read shows the keys as they were right after its presses: no key goes up
+// after a press inside one read, and a tap (a key already up again) does not show
+// beside another new press or right after its own release. What waits shows in
+// the next read. So a tap between two reads reads down once, Shift and a letter
+// tapped together read as Shift and then the capital, and letters typed faster
+// than the frames come one a read; keys pressed together and held still show
+// together.
+class KeyEvents {
+public:
+    void push(uint8_t dik, bool down);
+    // The keys the next read shows, as DirectInput state bytes.
+    void read(BYTE keys[256]);
+
+private:
+    struct Event {
+        uint8_t key;
+        bool down;
+    };
+    // Whether the next event of this key after the first waiting one is its release.
+    bool releaseWaits(uint8_t dik) const;
+    // Past this many waiting events the oldest are taken at once.
+    static constexpr size_t kMaxWaiting = 64;
+    std::deque<Event> waiting_;
+    std::bitset<256> shown_;
+};
+
 class Source {
 public:
     virtual ~Source() = default;
@@ -40,6 +92,8 @@ public:
     // Goes up every time the focus goes away (or the devices were taken away).
     virtual uint32_t focusLosses() = 0;
 
+    // Key reads come from the key events (KeyEvents), mouse and controller button
+    // reads include the presses latched since the last read (PressLatch).
     virtual void readKeyboard(BYTE keys[256]) = 0;
     // Starts (discarding what moved before) or ends counting the mouse's movement;
     // an exclusive mouse hides the system cursor and holds the pointer.

@@ -1,4 +1,5 @@
 // The null input backend: devices whose state the tests set (input_backend.h).
+// Presses set and released again before a read are kept, as from real events.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -15,13 +16,15 @@ struct NullJoystick {
     std::string product;
     bool attached = true;
     JoystickRaw raw{};
+    PressLatch<32> presses;
 };
 
 struct NullInput {
-    BYTE keys[256] = {};
+    KeyEvents keys;
     bool mouseCounting = false;
     LONG dx = 0, dy = 0, dz = 0;
     BYTE mouseButtons[4] = {};
+    PressLatch<4> buttonPresses;
     std::vector<NullJoystick> joysticks;
     uint32_t nextJoystickId = 1;
     bool focused = true;
@@ -52,11 +55,14 @@ public:
     bool hasFocus(HWND) override { return g_input.focused; }
     uint32_t focusLosses() override { return g_input.focusLosses; }
 
-    void readKeyboard(BYTE keys[256]) override { std::memcpy(keys, g_input.keys, sizeof(g_input.keys)); }
+    void readKeyboard(BYTE keys[256]) override {
+        g_input.keys.read(keys);
+    }
 
     void captureMouse(HWND, bool, bool on) override {
         g_input.mouseCounting = on;
         g_input.dx = g_input.dy = g_input.dz = 0;
+        g_input.buttonPresses.clear();
     }
 
     void readMouse(DIMOUSESTATE& state) override {
@@ -65,6 +71,7 @@ public:
         state.lZ = g_input.dz;
         g_input.dx = g_input.dy = g_input.dz = 0;
         std::memcpy(state.rgbButtons, g_input.mouseButtons, sizeof(state.rgbButtons));
+        g_input.buttonPresses.apply(state.rgbButtons);
     }
 
     std::vector<JoystickInfo> joysticks() override {
@@ -84,9 +91,10 @@ public:
     void pollJoysticks() override {}
 
     bool readJoystick(uint32_t id, JoystickRaw& raw) override {
-        const NullJoystick* j = find(id);
+        NullJoystick* j = find(id);
         if (!j) return false;
         raw = j->raw;
+        j->presses.apply(raw.buttons);
         return true;
     }
 
@@ -99,8 +107,8 @@ public:
     void objectAlive(bool alive) override { g_input.aliveObjects += alive ? 1 : -1; }
 
 private:
-    static const NullJoystick* find(uint32_t id) {
-        for (const NullJoystick& j : g_input.joysticks)
+    static NullJoystick* find(uint32_t id) {
+        for (NullJoystick& j : g_input.joysticks)
             if (j.id == id && j.attached) return &j;
         return nullptr;
     }
@@ -133,7 +141,8 @@ void resetInput() {
 }
 
 void setKey(int dik, bool down) {
-    if (dik > 0 && dik < 256) g_input.keys[dik] = down ? 0x80 : 0;
+    if (dik <= 0 || dik >= 256) return;
+    g_input.keys.push(static_cast<uint8_t>(dik), down);
 }
 
 void moveMouse(int dx, int dy, int wheel) {
@@ -144,11 +153,13 @@ void moveMouse(int dx, int dy, int wheel) {
 }
 
 void setMouseButton(int button, bool down) {
-    if (button >= 0 && button < 4) g_input.mouseButtons[button] = down ? 0x80 : 0;
+    if (button < 0 || button >= 4) return;
+    g_input.mouseButtons[button] = down ? 0x80 : 0;
+    if (down) g_input.buttonPresses.press(static_cast<size_t>(button));
 }
 
 int attachJoystick(const std::string& instanceName, const std::string& productName) {
-    input::NullJoystick j{g_input.nextJoystickId++, instanceName, productName, true, input::restingJoystick()};
+    input::NullJoystick j{g_input.nextJoystickId++, instanceName, productName, true, input::restingJoystick(), {}};
     g_input.joysticks.push_back(j);
     return static_cast<int>(g_input.joysticks.size()) - 1;
 }
@@ -164,7 +175,9 @@ void setJoystickAxis(int joystick, int axis, int value) {
 
 void setJoystickButton(int joystick, int button, bool down) {
     input::NullJoystick* j = input::joystickAt(joystick);
-    if (j && button >= 0 && button < 32) j->raw.buttons[button] = down ? 0x80 : 0;
+    if (!j || button < 0 || button >= 32) return;
+    j->raw.buttons[button] = down ? 0x80 : 0;
+    if (down) j->presses.press(static_cast<size_t>(button));
 }
 
 void setInputFocus(bool focused) {

@@ -1,6 +1,8 @@
 // The real input backend: keyboard, mouse and game controllers through SDL.
-// Keys come through the one SDL scancode table; mouse movement is SDL's relative
-// motion (raw counts, no desktop acceleration), summed from the events.
+// Keys come from the key events through the one SDL scancode table; mouse
+// movement is SDL's relative motion (raw counts, no desktop acceleration), summed
+// from the events; button presses are latched from the events, so a tap between
+// two reads is not lost.
 #include <SDL.h>
 
 #include <algorithm>
@@ -37,6 +39,22 @@ DWORD povOfHat(Uint8 hat) {
     }
 }
 
+// DirectInput's button order: left, right, middle, fourth; -1 for the others.
+int buttonIndex(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    case SDL_BUTTON_X1:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
 class SdlSource final : public Source {
 public:
     SdlSource() {
@@ -57,23 +75,16 @@ public:
         if (!sdl) return false;
         if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_INPUT_FOCUS) return true;
         // A display without a desktop never hands out the focus, and nothing can take it.
-        const char* driver = SDL_GetCurrentVideoDriver();
-        return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        return isHeadlessVideoDriver(SDL_GetCurrentVideoDriver());
     }
 
     uint32_t focusLosses() override { return focusLosses_; }
 
-    void readKeyboard(BYTE keys[256]) override {
-        int count = 0;
-        const Uint8* state = SDL_GetKeyboardState(&count);
-        for (int scancode = 0; state && scancode < count; ++scancode) {
-            if (!state[scancode]) continue;
-            if (uint8_t dik = dikFromSdlScancode(scancode)) keys[dik] = 0x80;
-        }
-    }
+    void readKeyboard(BYTE keys[256]) override { keys_.read(keys); }
 
     void captureMouse(HWND, bool exclusive, bool on) override {
         dx_ = dy_ = dz_ = 0;
+        buttonPresses_.clear();
         if (on == mouseCounting_) return;
         mouseCounting_ = on;
         if (on) exclusive_ = exclusive;
@@ -90,6 +101,7 @@ public:
         static constexpr Uint32 kMasks[4] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK,
                                              SDL_BUTTON_X1MASK};
         for (int i = 0; i < 4; ++i) state.rgbButtons[i] = (buttons & kMasks[i]) ? 0x80 : 0;
+        buttonPresses_.apply(state.rgbButtons);
     }
 
     std::vector<JoystickInfo> joysticks() override {
@@ -127,6 +139,7 @@ public:
         if (it == open_.end()) return;
         SDL_JoystickClose(it->second);
         open_.erase(it);
+        joystickPresses_.erase(id);
     }
 
     void pollJoysticks() override { SDL_JoystickUpdate(); }
@@ -142,6 +155,7 @@ public:
         for (int h = 0; h < 4; ++h) raw.pov[h] = h < hats ? povOfHat(SDL_JoystickGetHat(joystick, h)) : 0xFFFFFFFFu;
         const int buttons = std::min(SDL_JoystickNumButtons(joystick), 32);
         for (int b = 0; b < buttons; ++b) raw.buttons[b] = SDL_JoystickGetButton(joystick, b) ? 0x80 : 0;
+        joystickPresses_[id].apply(raw.buttons);
         return true;
     }
 
@@ -157,6 +171,22 @@ private:
             self->dx_ += e.motion.xrel;
             self->dy_ += e.motion.yrel;
             return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) return;
+            const uint8_t dik = dikFromSdlScancode(e.key.keysym.scancode);
+            if (!dik) return;
+            self->keys_.push(dik, e.type == SDL_KEYDOWN);
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (int index = buttonIndex(e.button.button); index >= 0) self->buttonPresses_.press(index);
+            return;
+        case SDL_JOYBUTTONDOWN: {
+            const auto id = static_cast<uint32_t>(e.jbutton.which);
+            if (self->open_.count(id)) self->joystickPresses_[id].press(e.jbutton.button);
+            return;
+        }
         case SDL_MOUSEWHEEL: {
             if (!self->mouseCounting_ || e.wheel.which == SDL_TOUCH_MOUSEID) return;
             const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
@@ -174,6 +204,9 @@ private:
     bool exclusive_ = false;
     LONG dx_ = 0, dy_ = 0, dz_ = 0;
     std::map<uint32_t, SDL_Joystick*> open_;
+    KeyEvents keys_;
+    PressLatch<4> buttonPresses_;
+    std::map<uint32_t, PressLatch<32>> joystickPresses_;
 };
 
 } // namespace

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "qelplat/backend.h"
 #include "qelplat/win32.h"
+#include "window_internal.h"
 
 namespace {
 
@@ -25,10 +25,7 @@ void printToStderr(LPCSTR caption, LPCSTR text) {
 
 // Drivers that draw nowhere a user could see; a box asked of SDL there would
 // either fail or look for a desktop behind the program's back.
-bool headlessVideoDriver() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
+bool headlessVideoDriver() { return plat::isHeadlessVideoDriver(std::getenv("SDL_VIDEODRIVER")); }
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -95,6 +97,13 @@ HWND__* localWindow(HWND hwnd) {
     return nullptr;
 }
 
+bool driverNamed() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && *driver;
+}
+
+void reportNoDisplay() { std::fputs("No display found: set DISPLAY (X11) or WAYLAND_DISPLAY.\n", stderr); }
+
 bool startVideo() {
     if (g_videoStarted) return true;
     // Our own handlers turn SIGTERM and SIGINT into WM_CLOSE (see installCloseSignals);
@@ -102,7 +111,19 @@ bool startVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "Could not start the video system: %s\n", SDL_GetError());
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!driverNamed() && !(x && *x) && !(wayland && *wayland))
+            reportNoDisplay();
+        else
+            std::fprintf(stderr, "Could not start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    // Without a desktop SDL falls back to drivers that draw nowhere: the program
+    // would run unseen until killed. Only a test asks for them, by name.
+    if (!driverNamed() && plat::isHeadlessVideoDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        reportNoDisplay();
         return false;
     }
     g_videoStarted = true;
@@ -285,6 +306,12 @@ void destroyLocal(HWND__* w, bool notify) {
 // Platform-internal interface
 
 namespace plat {
+
+bool isHeadlessVideoDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+bool startDisplay() { return isNull() || startVideo(); }
 
 SDL_Window* sdlWindowOf(HWND hwnd) {
     HWND__* w = localWindow(hwnd);

@@ -53,6 +53,9 @@ void removeEventObserver(EventObserver observer, void* user);
 // the program ends.
 HICON createIcon(int width, int height, const uint32_t* argb);
 
+// SDL's drivers that draw nowhere a user could see (offscreen, dummy).
+bool isHeadlessVideoDriver(const char* name);
+
 // Ends the video part of SDL once the program's last window is gone.
 void shutdownWindowing();
 

@@ -64,10 +64,10 @@ Language::~Language() = default;
 
 void Language::setCurrentLanguage(int32_t language) {
     currentLanguage = language;
-    // The statements are spelled out so that the message keeps them as they are.
-    if (currentLanguage < 0) qelAssertFailed("currentLanguage>=0", QEL_FUNC, __FILE__, __LINE__);
-    if (currentLanguage >= LANGUAGE_MAX)
-        qelAssertFailed("currentLanguage<LANGUAGE_MAX", QEL_FUNC, __FILE__, __LINE__);
+    // The statements and lines are spelled out so that the message keeps them as
+    // the crash reports know them.
+    if (currentLanguage < 0) qelAssertFailed("currentLanguage>=0", QEL_FUNC, __FILE__, 84);
+    if (currentLanguage >= LANGUAGE_MAX) qelAssertFailed("currentLanguage<LANGUAGE_MAX", QEL_FUNC, __FILE__, 85);
 
     QelInput* input = theQel ? theQel->input : nullptr;
     if (!input) return;

@@ -28,7 +28,7 @@ RuntimeClass* byClassName(const char* className) {
 std::string parentName(const RuntimeClass* c) { return c->parent ? c->parent->className : "none"; }
 
 TEST(ClassTableTest, MatchesGoldenList) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / "class_table.txt";
+    const auto path = std::filesystem::path(QEL_TESTS_DIR) / "core" / "golden" / "class_table.txt";
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
 

@@ -58,7 +58,7 @@ protected:
         for (const char* name : {"starfield", "starfieldHyperspace"})
             addTexture(name, 256, 256, 1);
         installCutscenes();
-        giveLetterGlyphs();
+        giveLetterGlyphs(large.get(), letterOf);
         registerScenery();
         replaceTexts();
     }
@@ -166,21 +166,6 @@ private:
                 note(label, "T" + label->text);
         }
         seen = present;
-    }
-
-    // One glyph per printable character, each its own frame.
-    void giveLetterGlyphs() {
-        FontQuad* font = large.get();
-        auto texture = std::make_unique<Texture>(font->defaultWidth, font->lineHeight);
-        for (int c = 0x21; c < 0x7F; ++c) {
-            auto* quad = new Quad;
-            quad->pTexture = texture.get();
-            quad->setPixelRect(PixelRect{0, 0, font->lineHeight, font->defaultWidth});
-            texture->skins.push_back(quad);
-            font->symbolData[c].pQuad = quad;
-            letterOf[quad] = char(c);
-        }
-        textures.push_back(std::move(texture));
     }
 
     void registerScenery() {

@@ -650,7 +650,8 @@ TEST_F(ArchiveTest, FramesHaveTheSizesTheirUsersNeed) {
 }
 
 // The graphics probe reads its pictures back from the screen: a small probe whose
-// brightest pixel is at (3, 3), an opaque white block and an opaque blue one.
+// brightest pixel is at (3, 3), an opaque white block, and a block of blue texels
+// with alpha 0 (invisible where texture alpha and diffuse alpha are multiplied).
 TEST_F(ArchiveTest, AutoConfigureProbesAreThePicturesTheProbeReads) {
     loadAll({{"autoConfigure", "gfx/system/autoconfigure.tga", 0, 4, {}}});
     const LoadedImage* image = find("autoConfigure");
@@ -677,7 +678,8 @@ TEST_F(ArchiveTest, AutoConfigureProbesAreThePicturesTheProbeReads) {
     for (int y = blue.top; y < blue.bottom; ++y)
         for (int x = blue.left; x < blue.right; ++x) {
             const UColor c = image->at(x, y);
-            EXPECT_EQ(c.alpha(), 255);
+            EXPECT_EQ(c.alpha(), 0);
+            EXPECT_EQ(c.blue(), 255);
             EXPECT_LT(c.red(), c.blue());
         }
 }

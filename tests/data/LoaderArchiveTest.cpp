@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "engine/media/Skin.h"
 #include "engine/media/Sound.h"
 #include "engine/media/Texture.h"
+#include "game/app/GameSettings.h"
 #include "game/app/Global.h"
 #include "game/app/Loader.h"
 #include "engine/core/Context.h"
@@ -33,10 +36,12 @@
 #include "game/menus/ContextOptions.h"
 #include "game/menus/ContextPlayers.h"
 #include "game/menus/GUItheme.h"
+#include "game/menus/MenuItem.h"
 #include "game/menus/ProgressBar.h"
 #include "game/objects/MousePointer.h"
 #include "language/Language.h"
 #include "qelplat/backend.h"
+#include "qelplat/media_backend.h"
 #include "support/QelRootFixture.h"
 
 namespace {
@@ -171,6 +176,81 @@ TEST_F(LoaderArchiveTest, EveryResourceOfTheListIsRegistered) {
     EXPECT_DOUBLE_EQ(static_cast<Sound*>(find("eggSplat"))->minInterval, 0.0);
 }
 
+// The loader's texture flags and its sounds' loop flags and playbacks, over its
+// whole list. The sounds report what they were loaded with; the textures show
+// flag 2 on a device of small textures: a larger image is halved with it and cut
+// into a mosaic without it. Flag 1 blends an image without alpha.
+class LoaderFlagsTest : public LoaderArchiveTest {
+protected:
+    void SetUp() override {
+        D3DCAPS8 caps = plat::null::defaultDeviceCaps();
+        caps.MaxTextureWidth = caps.MaxTextureHeight = 128;
+        plat::null::setDeviceCaps(caps);
+        LoaderArchiveTest::SetUp();
+    }
+};
+
+TEST_F(LoaderFlagsTest, TexturesAndSoundsGetTheirFlagsAndPlaybacks) {
+    // The null device has no output, which mutes the audio; its samples still load.
+    qel->audio->bMute = false;
+    loadAll();
+    const std::set<std::string> halved = {
+        "ladder", "gui-game-editbox", "gui-game-button", "percentageBar", "progressBoss", "warningStrip",
+        "bulletGatling", "lightning", "laser", "laserGreen", "thickLaser", "taperBeamRed", "taperBeamGreen",
+        "taperBeamYolk", "tentacle", "chickenBossWing", "bossClothesGloves", "bossClothesGloves_0", "plasmaSmooth",
+        "plasmaNoise",
+        // The fonts' glyph textures: flags 10 and 2.
+        "fontTinyTex", "fontSmallTex", "fontSmallOutlineTex", "fontMediumTex", "fontLargeTex1", "fontLargeTex2",
+        "fontLargeTex3",
+        // The first half's progress bar.
+        "gui-game-progressBar"};
+    const std::set<std::string> looping = {"lightningMiss", "lightningHit",   "plasmaMiss",     "plasmaHit",
+                                           "ufoEngine",     "redBeamSound",   "greenBeamSound", "yolkBeamSound"};
+    const std::map<std::string, DWORD> playbacks = {
+        {"explosionBoss", 1}, {"chickBossCry", 1}, {"chickBossDie", 1}, {"ricochet1", 1}, {"ricochet2", 1},
+        {"ricochet3", 1}, {"rock1", 1}, {"rock2", 1}, {"rock3", 1}, {"rock4", 1}, {"yolkCrack1", 1},
+        {"yolkCrack2", 1}, {"yolkCrack3", 1}, {"yolkCrack4", 1}, {"eggShellCrack", 1}, {"loseClothing", 1},
+        {"messageBeep", 1}, {"hyperspaceEngine", 1}, {"hyperspaceEngineStop", 1}, {"needleScratch", 1},
+        {"cometWhoosh", 1}, {"doorBell", 1}, {"skid", 1}, {"bonk", 1},
+        {"pop", 3}, {"eggSplat", 3}, {"glassSqueak", 3}, {"rocketSound", 3}, {"yolkBubble", 3}, {"eggDrop", 3},
+        {"eggBreakSound", 3}, {"saucerEngine", 3}, {"defaultWeaponSound", 3}, {"greenWeaponSound", 3},
+        {"forkWeaponSound", 3}, {"coinSound", 3}, {"tubePop", 3}, {"bugleBeep", 3}, {"balloonDeflate", 3},
+        {"sleighBells", 3},
+        {"lightningHit", 4}, {"plasmaHit", 4}, {"yolkBeamSound", 4}, {"yolkBeamCharge", 4},
+        {"gatlingSound", 5}};
+
+    int halvedSeen = 0, mosaicsSeen = 0, sounds = 0;
+    for (const auto& [name, resource] : qel->resourceManager->map) {
+        if (name.find(':') != std::string::npos)
+            continue;
+        if (resource->getClass()->isA(Texture::staticClass())) {
+            const auto* t = static_cast<const Texture*>(resource);
+            const bool mosaic = t->subTextures && t->subTextures->firstChild;
+            if (t->scaleFactor > 1) {
+                EXPECT_TRUE(halved.count(name)) << name << " was halved without flag 2";
+                ++halvedSeen;
+            }
+            if (mosaic) {
+                EXPECT_FALSE(halved.count(name)) << name << " is a mosaic although it has flag 2";
+                ++mosaicsSeen;
+            }
+        } else if (resource->getClass()->isA(Sound::staticClass())) {
+            const auto* sound = static_cast<const Sound*>(resource);
+            const auto p = playbacks.find(name);
+            EXPECT_EQ(sound->info.max, p == playbacks.end() ? 2u : p->second) << name;
+            EXPECT_EQ((sound->info.flags & BASS_SAMPLE_LOOP) != 0, looping.count(name) == 1) << name;
+            ++sounds;
+        }
+    }
+    EXPECT_EQ(sounds, 90);
+    // Most images are larger than the device's textures, so the flag shows on them.
+    EXPECT_GE(halvedSeen, 10);
+    EXPECT_GE(mosaicsSeen, 30);
+    // Both backdrops are images without alpha; only the hyperspace one has flag 1.
+    EXPECT_TRUE(texture("starfieldHyperspace")->hasAlpha);
+    EXPECT_FALSE(texture("starfield")->hasAlpha);
+}
+
 TEST_F(LoaderArchiveTest, FramesGetTheOriginsTheCodeNeeds) {
     loadAll();
     auto origin = [&](const char* frame) { return static_cast<Skin*>(find(frame))->origin; };
@@ -265,6 +345,28 @@ TEST_F(LoaderArchiveTest, TheSecondHalfStacksTheFrontEndOverTheMainMenu) {
     EXPECT_EQ(game->contextManager->lastChild, stack[3]);
     EXPECT_NE(logText().find("ContextAutoConfigure::onExit(): Best intensity is"), std::string::npos);
     EXPECT_EQ(logText().find("WARNING: could not"), std::string::npos);
+    // The null device blends like a correct driver: the text shadows stay on when the
+    // settings are applied again, as when a settings page closes.
+    EXPECT_FALSE(qel->graphics->bBrokenAlphaOp);
+    EXPECT_TRUE(qel->graphics->bTFACTORSupport);
+    game->settings->detail = 1;
+    game->applySettings();
+    EXPECT_TRUE(qel->graphics->bTextShadows);
+    {
+        MenuItem item(0, 0, 0, "Caption", "");
+        item.captionLocation = MenuItem::CAPTION_CENTRE;
+        plat::null::clearDrawRecords();
+        qel->graphics->dxDevice->BeginScene();
+        item.render();
+        qel->graphics->dxDevice->EndScene();
+        int shadows = 0; // the frame's and the caption's
+        for (const plat::null::DrawRecord& draw : plat::null::drawRecords()) {
+            const DWORD colour = qel->graphics->bTFACTORSupport ? draw.renderState(D3DRS_TEXTUREFACTOR)
+                                                                : draw.vertices.at(0).diffuse;
+            shadows += colour == DWORD(MenuItem::kShadowColour);
+        }
+        EXPECT_EQ(shadows, 2);
+    }
     for (int i = 0; i < 64 * 4 && game->contextManager->lastChild == stack[3]; ++i) frame();
     EXPECT_EQ(game->contextManager->lastChild, intro);
 }

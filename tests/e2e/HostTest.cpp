@@ -4,18 +4,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "GameApp.h"
 #include "MainFrame.h"
 #include "WMhooks.h"
+#include "engine/core/Context.h"
+#include "engine/core/ContextManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Util.h"
 #include "game/app/Global.h"
 #include "qelplat/backend.h"
 #include "qelplat/instance.h"
+#include "support/ScreenStackFixture.h"
 #include "support/TestRoot.h"
 
 namespace {
@@ -172,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The game's global object, noting whether the engine root still existed when
 // it was deleted.
 struct RecordingGlobal : Global {
-    explicit RecordingGlobal(bool* rootAlive) : rootAlive(rootAlive) {}
+    explicit RecordingGlobal(bool* rootAlive) : Global(WithoutRecords{}), rootAlive(rootAlive) {}
     ~RecordingGlobal() override { *rootAlive = theQel != nullptr; }
     bool* rootAlive;
 };
@@ -203,6 +207,34 @@ TEST_F(HostTest, ShutdownOpensNothingWithoutADocument) {
     WMhooks::shutdown();
     EXPECT_EQ(theQel, nullptr);
     EXPECT_TRUE(plat::null::openedDocuments().empty());
+}
+
+// An exception that reaches the frame driver ends the program through the fatal
+// path with its message, cut to the driver's 1024-character buffer.
+struct ThrowingScreen : Context {
+    explicit ThrowingScreen(std::string message) : message(std::move(message)) {}
+    void tickContents(double, double) override { throw std::runtime_error(message); }
+    std::string message;
+};
+
+class FrameDriverTest : public test::ScreenStackFixture {};
+
+TEST_F(FrameDriverTest, AnExceptionInAFrameIsTheUnhandledExceptionError) {
+    const struct {
+        std::string thrown;
+        std::string shown;
+    } cases[] = {
+        {"the list ran out", "the list ran out"},
+        {std::string(1500, 'x'), std::string(1023, 'x')},
+    };
+    for (const auto& c : cases) {
+        settings.contextManager = new ContextManager;
+        settings.contextManager->pushContext(new ThrowingScreen(c.thrown));
+        EXPECT_EXIT(WMhooks::doFrame(), ::testing::ExitedWithCode(255),
+                    "Error: Unhandled exception: " + c.shown + "\n Function: WMhooks::doFrame\\(\\)");
+        delete settings.contextManager;
+        settings.contextManager = nullptr;
+    }
 }
 
 } // namespace

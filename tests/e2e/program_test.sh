@@ -4,6 +4,8 @@
 #                                     clean exit with no fault in the log
 #   program_test.sh PROGRAM stop      a second start with -U3stop closes the first
 #   program_test.sh PROGRAM stopnone  -U3stop with nothing running ends at once
+#   program_test.sh PROGRAM nodisplay started with no display at all: says so and
+#                                     ends at once with status 1, holding no lock
 set -u
 
 program=$1
@@ -145,6 +147,20 @@ stopnone)
     [ "$status" -eq 0 ] || fail "exit status $status"
     [ "$took" -lt 1500 ] || fail "took $took ms with nothing to stop"
     [ -f "$log" ] && fail "a log was written although nothing started"
+    ;;
+nodisplay)
+    rm -f "$log"
+    started=$(now_ms)
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+        timeout -s KILL 20 "$program" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    took=$(( $(now_ms) - started ))
+    [ "$status" -eq 1 ] || fail "exit status $status"
+    grep -qxF "No display found: set DISPLAY (X11) or WAYLAND_DISPLAY." "$work/stderr" ||
+        fail "no display message on standard error: $(cat "$work/stderr")"
+    [ "$took" -lt 5000 ] || fail "took $took ms to give up"
+    leftover=$(find "$work" -name '*.lock')
+    [ -z "$leftover" ] || fail "a lock was left behind: $leftover"
     ;;
 *)
     echo "unknown mode $mode" >&2

@@ -49,7 +49,7 @@ TEST_F(EggShipTest, BurstsOfFourBigEggsOutOfItsBack) {
     for (Egg* egg : inLayer<Egg>(gc->enemyShotLayer)) {
         EXPECT_NEAR(egg->position.x, back.x, 0.01f);
         EXPECT_NEAR(egg->position.y, back.y, 0.01f);
-        EXPECT_NEAR(egg->heading, h + kPi, 1e-5);
+        EXPECT_NEAR(egg->heading, h + kPi, 0.004); // as 16-bit floats carry it
         EXPECT_NEAR(std::hypot(egg->velocity.x, egg->velocity.y), 200.0f, 0.01f);
         EXPECT_EQ(egg->pSkin, textureFrame(findTexture("egg"), Egg::skinIndex(false, true)));
     }

@@ -388,19 +388,28 @@ TEST_F(GameSettingsTest, AFailedSaveIsReportedAndKeepsNothingHalfWritten) {
     EXPECT_NE(logText().find("Could not write"), std::string::npos);
 }
 
-TEST_F(GameSettingsTest, GameObjectReadsTheRecordAndSavesItWhenItGoes) {
-    auto* game = new GameGlobal;
-    EXPECT_FALSE(game->showFrameRate());
-    EXPECT_EQ(game->maxFrameRate(), Global::kDefaultMaxFrameRate);
-    EXPECT_EQ(game->fireKey(1), 42);
-    EXPECT_EQ(game->detail(), 1);
+TEST_F(GameSettingsTest, WithoutARecordTheGameObjectGivesTheDefaults) {
+    const GameGlobal game{Global::WithoutRecords{}};
+    EXPECT_EQ(game.settings, nullptr);
+    EXPECT_FALSE(game.showFrameRate());
+    EXPECT_EQ(game.maxFrameRate(), Global::kDefaultMaxFrameRate);
+    EXPECT_EQ(game.fireKey(1), 42);
+    EXPECT_EQ(game.detail(), 1);
+}
 
-    game->settings = new GameSettings;
-    game->settings->bShowFps = true;
-    game->settings->maxFps = 60;
-    game->settings->keyBindings[GameSettings::CONTROL_FIRE][0] = 44;
-    game->settings->keyBindings[GameSettings::CONTROL_FIRE][1] = 45;
-    game->settings->detail = 0;
+TEST_F(GameSettingsTest, GameObjectReadsTheRecordAndSavesItWhenItGoes) {
+    {
+        GameSettings stored;
+        stored.bShowFps = true;
+        stored.maxFps = 60;
+        stored.keyBindings[GameSettings::CONTROL_FIRE][0] = 44;
+        stored.keyBindings[GameSettings::CONTROL_FIRE][1] = 45;
+        stored.detail = 0;
+        ASSERT_TRUE(stored.save());
+    }
+    auto* game = new GameGlobal; // reads it as it is made
+    ASSERT_NE(game->settings, nullptr);
+    EXPECT_NE(game->profiles, nullptr);
     EXPECT_TRUE(game->showFrameRate());
     EXPECT_EQ(game->maxFrameRate(), 60);
     EXPECT_EQ(game->fireKey(0), 44);

@@ -9,6 +9,8 @@
 
 #include "engine/core/CRandom.h"
 #include "engine/core/Rect.h"
+#include "engine/core/RuntimeClass.h"
+#include "engine/core/Util.h"
 #include "engine/media/FontQuad.h"
 #include "engine/media/QelAudio.h"
 #include "engine/media/QelGraphics.h"
@@ -22,7 +24,20 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-class GlobalTest : public test::ScreenStackFixture {};
+class GlobalTest : public test::ScreenStackFixture {
+protected:
+    void TearDown() override {
+        delete settings.settings;
+        settings.settings = nullptr;
+        ScreenStackFixture::TearDown();
+    }
+    // The game object's settings record, made on first use.
+    GameSettings& record() {
+        if (!settings.settings)
+            settings.settings = new GameSettings;
+        return *settings.settings;
+    }
+};
 
 TEST_F(GlobalTest, WithoutAStackTheGameKeepsRunning) {
     EXPECT_EQ(settings.contextManager, nullptr);
@@ -45,9 +60,8 @@ TEST_F(GlobalTest, SettingsReachTheEngine) {
         {100, 2, 24, 7, 1, 2, 0.01, 44100, 10000, 2916, true, 1.0},
         {25, 1, 0, 23, 1, 0, 0.04, 22050, 0, 9583, true, 0.5},
     };
-    settings.settings = new GameSettings;
     for (const ApplyCase& c : cases) {
-        GameSettings& s = *settings.settings;
+        GameSettings& s = record();
         s.maxFps = c.maxFps;
         s.soundQuality = c.soundQuality;
         s.soundVolume = c.soundVolume;
@@ -69,8 +83,6 @@ TEST_F(GlobalTest, SettingsReachTheEngine) {
     qel->graphics->bBrokenAlphaOp = true;
     settings.applySettings();
     EXPECT_FALSE(qel->graphics->bTextShadows);
-    delete settings.settings;
-    settings.settings = nullptr;
 }
 
 // ---- The font check, over a small text table of its own. ----
@@ -115,7 +127,8 @@ TEST_F(FontCheckTest, TextsTheFontCanDrawPass) {
 TEST_F(FontCheckTest, ALatinTextNeedingAMissingGlyphIsFatal) {
     table.set(1, 7, "caf\xe9");
     EXPECT_EXIT(Global::verifyFontCompleteness(font), ::testing::ExitedWithCode(255),
-                "Font is missing character .* \\(0xe9\\), needed for string 1-7 \\(caf");
+                "Font is missing character .* \\(0xe9\\), needed for string 1-7 \\(caf(.|\n)*"
+                "Function: Global::verifyFontCompleteness\\(\\)\n File: Global\n Line: 428");
 }
 
 TEST_F(FontCheckTest, AnExtendedCodeIsCheckedAsOneCharacter) {
@@ -123,6 +136,47 @@ TEST_F(FontCheckTest, AnExtendedCodeIsCheckedAsOneCharacter) {
     table.set(2, 1249, "ab\x1f\x02\x2c");
     EXPECT_EXIT(Global::verifyFontCompleteness(font), ::testing::ExitedWithCode(255),
                 "Font is missing character , \\(0x22c\\), needed for string 2-1249");
+}
+
+// The video mode of the record picks the size; its full-screen, filter and
+// vertical-sync flags go with it, each on its own.
+TEST_F(GlobalTest, TheVideoModeAndItsFlagsReachTheGraphics) {
+    const struct {
+        int32_t mode;
+        bool fullScreen, filter, vsync;
+        int32_t width, height;
+    } cases[] = {
+        {0, false, true, false, 320, 240},   {1, false, false, true, 640, 480},
+        {2, true, true, true, 800, 600},     {3, true, false, false, 1024, 768},
+        {3, false, false, true, 1024, 768},  {1, true, true, false, 640, 480},
+    };
+    QelGraphics* graphics = qel->graphics;
+    for (const auto& c : cases) {
+        GameSettings& s = record();
+        s.videoMode = c.mode;
+        s.bFullScreen = c.fullScreen;
+        s.bBilinearFilter = c.filter;
+        s.bVSync = c.vsync;
+        settings.applySettings();
+        EXPECT_EQ(graphics->screenWidth, c.width) << c.mode;
+        EXPECT_EQ(graphics->screenHeight, c.height) << c.mode;
+        EXPECT_EQ(graphics->bFullScreen, c.fullScreen) << c.mode;
+        EXPECT_EQ(graphics->bBilinearFilter, c.filter) << c.mode;
+        EXPECT_EQ(graphics->bUseVSync, c.vsync) << c.mode;
+    }
+}
+
+// Two registered classes of one name stop the start-up before anything is loaded.
+TEST_F(GlobalTest, ARepeatedClassNameIsFatalBeforeLoading) {
+    EXPECT_EXIT(
+        {
+            RuntimeClass twin(*RuntimeClassManager::getInstance(), stringHash("Sound"), "Sound", nullptr, nullptr);
+            Global game{Global::WithoutRecords{}};
+            game.initPreLoader();
+        },
+        ::testing::ExitedWithCode(255),
+        "Assertion failed.\n Statement: !m->bBadClasses\n Function: Global::initPreLoader\\(\\)\n File: Global\n "
+        "Line: 81");
 }
 
 // ---- Shared helpers. ----

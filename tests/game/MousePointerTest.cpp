@@ -76,7 +76,8 @@ TEST_P(PressRamp, PressingRunsThroughTheFramesInAnEighthOfASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PressRamp,
-                         ::testing::Values(PressCase{"Released", 0, 0, 1, 0.0f, 0},
+                         ::testing::Values(PressCase{"Tapped", 0, 0, 1, 0.125f, 0}, // a tap between reads counts once
+                                           PressCase{"TappedThenReleased", 0, 0, 2, 0.0f, 0},
                                            PressCase{"HalfPressed", 0, 4, 0, 0.5f, 1},
                                            PressCase{"FullyPressed", 0, 8, 0, 1.0f, 3},
                                            PressCase{"HeldLonger", 0, 20, 0, 1.0f, 3},

@@ -523,7 +523,6 @@ TEST_F(ProfileManagerTest, DuplicateOrZeroIdsAreRedrawnAndLoseTheirSaveFlags) {
 
 TEST_F(ProfileManagerTest, TheGameObjectSavesItsProfilesWhenItGoes) {
     auto* global = new Global;
-    global->profiles = new ProfileManager;
     global->profiles->addProfile("Kept");
     delete global;
     const ProfileManager back;
@@ -564,7 +563,7 @@ protected:
         return {int(b[kSlot + kSlotSize + 212]), int(b[kSlot + kSlotSize + 213])};
     }
 
-    Global game;
+    Global game{Global::WithoutRecords{}};
 };
 
 TEST_F(ProfileSavedGameTest, EachTypeIsWrittenBesideTheProfilesFileAndFoundAgainByType) {

@@ -164,17 +164,19 @@ TEST(LanguageDeathTest, ALanguageOutsideTheTableIsAnAssertion) {
     struct Case {
         int32_t language;
         const char* statement;
+        int line;
     } cases[] = {
-        {-1, "currentLanguage>=0"},
-        {INT_MIN, "currentLanguage>=0"},
-        {7, "currentLanguage<LANGUAGE_MAX"},
-        {INT_MAX, "currentLanguage<LANGUAGE_MAX"},
+        {-1, "currentLanguage>=0", 84},
+        {INT_MIN, "currentLanguage>=0", 84},
+        {7, "currentLanguage<LANGUAGE_MAX", 85},
+        {INT_MAX, "currentLanguage<LANGUAGE_MAX", 85},
     };
     for (const Case& c : cases) {
         Language language;
         EXPECT_EXIT(language.setCurrentLanguage(c.language), ::testing::ExitedWithCode(255),
                     std::string("Assertion failed.\n Statement: ") + c.statement +
-                        "\n Function: Language::setCurrentLanguage\\(\\)");
+                        "\n Function: Language::setCurrentLanguage\\(\\)\n File: [^\n]*\n Line: " +
+                        std::to_string(c.line) + "\n");
     }
     Language language;
     language.setCurrentLanguage(6);

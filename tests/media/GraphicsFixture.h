@@ -132,6 +132,8 @@ public:
         return inner->SetTexture(stage, texture);
     }
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
+        if (stageStateFilter)
+            value = stageStateFilter(stage, type, value);
         return inner->SetTextureStageState(stage, type, value);
     }
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override {
@@ -179,6 +181,8 @@ public:
     HRESULT backBufferResult = D3D_OK;
     // Runs inside every scene, on the null device, before it ends.
     std::function<void(IDirect3DDevice8*)> beforeEndScene;
+    // The value a texture stage state is really set to (a driver that gets one wrong).
+    std::function<DWORD(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)> stageStateFilter;
 
 private:
     __attribute__((format(printf, 2, 3))) void note(const char* fmt, ...) {

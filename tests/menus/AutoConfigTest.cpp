@@ -30,7 +30,7 @@ protected:
     }
 
     // The test picture: skin 0 a 7 x 7 probe, clear but for one white texel 3 right of
-    // and 3 below its corner; skin 1 opaque red, skin 3 opaque blue, 8 x 8 each.
+    // and 3 below its corner; skin 1 opaque white, skin 3 blue with alpha 0, 8 x 8 each.
     void addTestPicture(bool brightProbe = true) {
         MemoryImageFile image(32, 8);
         for (int y = 0; y < 8; ++y) {
@@ -39,9 +39,9 @@ protected:
                 if (x < 8)
                     c = brightProbe && x == 3 && y == 3 ? 0xFFFFFFFF : 0x00000000;
                 else if (x < 16)
-                    c = 0xFFFF0000;
+                    c = 0xFFFFFFFF;
                 else if (x >= 24)
-                    c = 0xFF0000FF;
+                    c = 0x000000FF;
                 image.pixel(x, y) = c;
             }
         }
@@ -104,9 +104,9 @@ TEST_F(AutoConfigTest, ZeroesAStoredAlignmentThenMeasuresTheDriverAndAppliesTheR
     EXPECT_EQ(graphics().texelAlignment, D3DXVECTOR3(0, 0, 0));
     EXPECT_FALSE(logged("Testing texel alignment..."));
     frame(); // the tests; the screen is done
-    EXPECT_TRUE(logged("Testing texel alignment..."));
-    EXPECT_TRUE(logged("Testing TFACTOR..."));
-    EXPECT_TRUE(logged("Testing broken alpha..."));
+    EXPECT_TRUE(logged("ContextAutoConfigure::renderContents(): Testing texel alignment..."));
+    EXPECT_TRUE(logged("ContextAutoConfigure::renderContents(): Testing TFACTOR..."));
+    EXPECT_TRUE(logged("ContextAutoConfigure::renderContents(): Testing broken alpha..."));
     frame(); // taken off and deleted
     EXPECT_EQ(top(), &base);
 
@@ -116,7 +116,7 @@ TEST_F(AutoConfigTest, ZeroesAStoredAlignmentThenMeasuresTheDriverAndAppliesTheR
     EXPECT_FALSE(graphics().bBrokenAlphaOp);
     EXPECT_TRUE(logged("Best intensity is 255.000000, found at texel adjustment (0.500000,-0.500000)."));
     EXPECT_TRUE(logged("ContextAutoConfigure::onExit(): bBrokenAlphaOp: false"));
-    EXPECT_TRUE(logged("bTFACTORSupport: true"));
+    EXPECT_TRUE(logged("ContextAutoConfigure::onExit(): bTFACTORSupport: true"));
 }
 
 TEST_F(AutoConfigTest, WithAZeroAlignmentTheThirdFrameMeasures) {
@@ -135,7 +135,7 @@ TEST_F(AutoConfigTest, NoBackBufferAbortsWithTheDefaultAlignment) {
     plat::null::setCallResult("GetBackBuffer", E_FAIL);
     stack->pushContext(new ContextAutoConfigure);
     EXPECT_EQ(runToEnd(), 4);
-    EXPECT_TRUE(logged("WARNING: could not get backbuffer. Aborting..."));
+    EXPECT_TRUE(logged("ContextAutoConfigure::renderContents(): WARNING: could not get backbuffer. Aborting..."));
     EXPECT_FALSE(logged("Testing TFACTOR..."));
     EXPECT_EQ(graphics().texelAlignment, D3DXVECTOR3(0.5f, -0.5f, 0));
     EXPECT_FALSE(graphics().bTFACTORSupport);
@@ -148,7 +148,7 @@ TEST_F(AutoConfigTest, NoBrightProbeAbortsWithTheDefaultAlignment) {
     graphics().bTFACTORSupport = true;
     stack->pushContext(new ContextAutoConfigure);
     EXPECT_EQ(runToEnd(), 4);
-    EXPECT_TRUE(logged("WARNING: could not autodetect intensity. Aborting..."));
+    EXPECT_TRUE(logged("ContextAutoConfigure::renderContents(): WARNING: could not autodetect intensity. Aborting..."));
     EXPECT_TRUE(logged("Best intensity is 0.000000, found at texel adjustment (0.500000,-0.500000)."));
     EXPECT_EQ(graphics().texelAlignment, D3DXVECTOR3(0.5f, -0.5f, 0));
     EXPECT_FALSE(graphics().bTFACTORSupport);

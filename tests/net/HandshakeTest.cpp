@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "net/NetTestWorld.h"
 
@@ -195,6 +196,60 @@ TEST_F(HandshakeTest, RejectCountsOnlyFromTheServerAskedAndNeverOnAServer) {
     server->service();
     EXPECT_TRUE(server->failures.empty());
 }
+
+// A CONNECT is decided field by field: room first, before any string is read, then
+// the game id, the version and the name, each read where it is decided on.
+struct ConnectOrderCase {
+    const char* name;
+    bool full;
+    Bytes fields; // after the command
+    std::string refusal; // the REJECT's text; empty when nothing is answered
+};
+void PrintTo(const ConnectOrderCase& c, std::ostream* os) { *os << c.name; }
+
+
+class ConnectOrderTest : public HandshakeTest, public ::testing::WithParamInterface<ConnectOrderCase> {};
+
+TEST_P(ConnectOrderTest, RefusesAtTheFirstFailingField) {
+    const ConnectOrderCase& c = GetParam();
+    RecordingHost* server = world.makeHost(true);
+    server->maxNodes = c.full ? 0 : 8;
+    const NetAddress from(NetAddress::LOCALHOST, 9001);
+    world.inject(from, server->connection->address, special(NetHost::CONNECT).raw(c.fields).bytes);
+    server->service();
+
+    EXPECT_EQ(server->getNodeCount(), 0);
+    EXPECT_EQ(hasLine(kServerMark + "Sending FULL to " + from.toString()), c.full);
+    const std::vector<Bytes> sent = world.takeQueued(from);
+    if (c.refusal.empty()) {
+        EXPECT_TRUE(sent.empty());
+    } else {
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0], special(NetHost::REJECT).text(c.refusal).bytes);
+    }
+}
+
+const std::string kLongName(17, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectOrderTest,
+    ::testing::Values(
+        ConnectOrderCase{"FullWithNameTooLong", true, DatagramWriter().text("TQZ").f32(3.6f).text(kLongName).bytes,
+                         "Server is full."},
+        ConnectOrderCase{"FullWithNothingAfterTheCommand", true, {}, "Server is full."},
+        ConnectOrderCase{"FullWithGameIdTooLong", true, DatagramWriter().text(std::string(40, 'x')).bytes,
+                         "Server is full."},
+        ConnectOrderCase{"ForeignGameWithNameTooLong", false,
+                         DatagramWriter().text("XYZ").f32(3.6f).text(kLongName).bytes, "Incompatible game."},
+        ConnectOrderCase{"ForeignGameWithNothingAfterIt", false, DatagramWriter().text("XYZ").bytes,
+                         "Incompatible game."},
+        ConnectOrderCase{"OldVersionWithNameTooLong", false,
+                         DatagramWriter().text("TQZ").f32(3.5f).text(kLongName).bytes,
+                         "You need at least version 3.60 of the game (you have 3.50)."},
+        ConnectOrderCase{"GameIdTooLong", false, DatagramWriter().text(std::string(40, 'x')).bytes, ""},
+        ConnectOrderCase{"NameTooLong", false, DatagramWriter().text("TQZ").f32(3.6f).text(kLongName).bytes, ""},
+        ConnectOrderCase{"NoVersion", false, DatagramWriter().text("TQZ").byte(1).bytes, ""}),
+    [](const ::testing::TestParamInfo<ConnectOrderCase>& info) { return std::string(info.param.name); });
 
 struct DisconnectCase {
     const char* name;

@@ -2,6 +2,7 @@
 // that only bodies run on every host draw from it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/net/NetRandom.h"
@@ -71,6 +72,23 @@ TEST_F(SharedBodyTest, GetFStaysInsideItsRange) {
     NetRandom a;
     a.seed(5489);
     EXPECT_FLOAT_EQ(a.getF(100.0f), float(3499211612.0 * 100.0 / 4294967295.0));
+}
+
+// The first output after seed 14784396 is 4294967279, 16 below the top: r * max /
+// 4294967295 is within half a float step of max for every max, so it would round to
+// max itself. The largest float short of max is returned instead.
+TEST_F(SharedBodyTest, GetFNeverReturnsMaxForTheTopDraws) {
+    constexpr uint32_t kSeed = 14784396;
+    NetRandom raw;
+    raw.seed(kSeed);
+    ASSERT_EQ(raw.next(), 4294967279u);
+    for (float max : {1.0f, 3.5f, 100.0f, 1e-20f, 16777216.0f, -1.0f, -2.0f}) {
+        NetRandom r;
+        r.seed(kSeed);
+        const float f = r.getF(max);
+        EXPECT_EQ(f, std::nextafter(max, 0.0f)) << max;
+        EXPECT_LT(std::fabs(f), std::fabs(max)) << max;
+    }
 }
 
 TEST_F(SharedBodyTest, TwoGeneratorsWithTheSameSeedAgree) {

@@ -1,10 +1,15 @@
 // Screen sprites and camera moves: a fading sprite's wait, fades and end; the logo's
-// layers, glow and unfolding subtitle; a timed move's progress; and every effect
-// drawn once in a scene on the null device.
+// layers, glow and unfolding subtitle; a timed move's progress; and the textures each
+// scenery effect draws, in their order, on the null device.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
+#include "engine/media/Texture.h"
 #include "engine/media/Vector.h"
 #include "game/objects/BlackHole.h"
 #include "game/objects/Exhaust.h"
@@ -21,7 +26,10 @@
 
 namespace {
 
-class Fx2ScreenSprites : public test::Fx2Fixture {};
+class Fx2ScreenSprites : public test::Fx2Fixture {
+public:
+    using Fx2Fixture::frame; // for the effects a case makes
+};
 
 struct FadeCase {
     int ticks; // of 1/64 s
@@ -157,32 +165,95 @@ TEST_F(Fx2ScreenSprites, TheCurveOfAMoveEasesTheBlend) {
     EXPECT_NEAR(eased, 0.5f + 0.5f * std::sin(0.25f * float(M_PI) + 1.5f * float(M_PI)), 1e-6f);
 }
 
-TEST_F(Fx2ScreenSprites, EveryEffectDrawsInASceneOnTheNullDevice) {
-    scene->append(new Starfield(false));
-    scene->append(new Starfield(true));
-    scene->append(new RingEffect(D3DXVECTOR3(0, 0, 0), 0xFFFFFFFF, 300, 0.5, 1.0));
-    scene->append(new WarningStrip(D3DXVECTOR3(50, 0, 0), 100, 0xFFFFAD00, "Danger"));
-    scene->append(new Splat(D3DXVECTOR3(-50, 0, 0), 1.0f));
-    scene->append(new Feather(D3DXVECTOR3(0, 50, 0), 1.0f, 40));
-    scene->append(new FallingPiece(frame("logo", 0), D3DXVECTOR3(0, 0, 0)));
-    scene->append(new BlackHole(D3DXVECTOR3(100, 100, 0)));
-    scene->append(new Sun);
-    scene->append(new Logo(true));
-    auto* sprite = new FadingSprite;
-    sprite->setSkin(frame("logo", 1));
-    scene->append(sprite);
-    ExhaustSpaceship flame;
-    Exhaust stream;
-    for (int i = 0; i < 32; ++i) {
-        advance();
-        scene->tickFrame(0, 0);
-        flame.tick(clock, kFrame);
-        stream.tick(clock, kFrame);
-        clock += kFrame;
-        EXPECT_FALSE(drawsOf().empty());
-        EXPECT_FALSE(drawsOf(&flame).empty());
-        EXPECT_FALSE(drawsOf(&stream).empty());
+// Each effect alone in the scene after `ticks` frames at a detail level: the textures
+// of its draws in order, a run of draws of one texture written once, and the number
+// of draws.
+struct SceneryCase {
+    const char* name;
+    std::function<QelBase*(Fx2ScreenSprites&)> make;
+    int ticks;
+    int32_t detail;
+    std::vector<std::string> textures;
+    size_t draws; // 0: any number
+};
+
+void PrintTo(const SceneryCase& c, std::ostream* os) { *os << c.name; }
+
+class Fx2SceneryDraws : public Fx2ScreenSprites, public ::testing::WithParamInterface<SceneryCase> {
+protected:
+    std::string textureName(const IDirect3DBaseTexture8* t) {
+        for (const char* name : {"exhaust", "exhaustSpaceship", "circleBlur", "ring2", "warningStrip", "splatWhite",
+                                 "splatYolk", "feather", "blackHole", "energyPull", "sun", "sunCorona", "logo",
+                                 "starfield", "starfieldHyperspace"})
+            if (static_cast<Texture*>(qel->resourceManager->find(name))->dxTexture == t) return name;
+        return "other";
     }
+};
+
+TEST_P(Fx2SceneryDraws, DrawsItsTexturesInItsOrder) {
+    const SceneryCase& c = GetParam();
+    settings.detailLevel = c.detail;
+    QelBase* effect = c.make(*this);
+    // The exhausts are their owners' parts, ticked and drawn by them.
+    const bool bOwned = dynamic_cast<Exhaust*>(effect) || dynamic_cast<ExhaustSpaceship*>(effect);
+    if (!bOwned) scene->append(effect);
+    for (int i = 0; i < c.ticks; ++i) {
+        advance();
+        if (bOwned) {
+            effect->tick(clock, kFrame);
+        } else {
+            scene->tickFrame(0, 0);
+        }
+        clock += kFrame;
+    }
+    const std::vector<plat::null::DrawRecord> draws = bOwned ? drawsOf(effect) : drawsOf();
+    std::vector<std::string> runs;
+    for (const plat::null::DrawRecord& d : draws) {
+        const std::string name = textureName(d.texture);
+        if (runs.empty() || runs.back() != name) runs.push_back(name);
+    }
+    EXPECT_EQ(runs, c.textures);
+    if (c.draws) {
+        EXPECT_EQ(draws.size(), c.draws);
+    }
+    if (bOwned) delete effect;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Fx2SceneryDraws,
+    ::testing::Values(
+        // 256-unit tiles over the view from (-400, -300) to (400, 300): 4 x 4.
+        SceneryCase{"Starfield", [](Fx2ScreenSprites&) { return new Starfield(false); }, 1, 0, {"starfield"}, 16},
+        SceneryCase{"HyperspaceStarfield", [](Fx2ScreenSprites&) { return new Starfield(true); }, 1, 1,
+                    {"starfieldHyperspace"}, 16},
+        SceneryCase{"HyperspaceStarfieldAtDetail0", [](Fx2ScreenSprites&) { return new Starfield(true); }, 1, 0, {},
+                    0},
+        SceneryCase{"Ring",
+                    [](Fx2ScreenSprites&) {
+                        return new RingEffect(D3DXVECTOR3(0, 0, 0), 0xFFFFFFFF, 300, 0.5, 1.0);
+                    },
+                    8, 1, {"ring2"}, 1},
+        SceneryCase{"WarningStrip",
+                    [](Fx2ScreenSprites&) {
+                        return new WarningStrip(D3DXVECTOR3(50, 0, 0), 100, 0xFFFFAD00, "Danger");
+                    },
+                    8, 1, {"warningStrip", "other"}, 0}, // then its caption in the font
+        SceneryCase{"SplatWhiteUnderYolk", [](Fx2ScreenSprites&) { return new Splat(D3DXVECTOR3(-50, 0, 0), 1.0f); },
+                    4, 1, {"splatWhite", "splatYolk"}, 2},
+        SceneryCase{"Feather", [](Fx2ScreenSprites&) { return new Feather(D3DXVECTOR3(0, 50, 0), 1.0f, 40); }, 4, 1,
+                    {"feather"}, 1},
+        SceneryCase{"FallingPiece",
+                    [](Fx2ScreenSprites& f) { return new FallingPiece(f.frame("logo", 0), D3DXVECTOR3(0, 0, 0)); },
+                    4, 1, {"logo"}, 1},
+        SceneryCase{"BlackHoleOverItsSwirls",
+                    [](Fx2ScreenSprites&) { return new BlackHole(D3DXVECTOR3(100, 100, 0)); }, 16, 1,
+                    {"energyPull", "blackHole"}, 0},
+        SceneryCase{"SunOverItsCorona", [](Fx2ScreenSprites&) { return new Sun; }, 4, 1, {"sunCorona", "sun"}, 2},
+        SceneryCase{"SunAtDetail0", [](Fx2ScreenSprites&) { return new Sun; }, 4, 0, {"sun"}, 1},
+        // The flame first; the puffs once the first has aged to 1, within 1/1.3 s.
+        SceneryCase{"ShipExhaust", [](Fx2ScreenSprites&) { return new ExhaustSpaceship; }, 64, 1,
+                    {"exhaustSpaceship", "circleBlur"}, 0},
+        SceneryCase{"Exhaust", [](Fx2ScreenSprites&) { return new Exhaust; }, 4, 1, {"exhaust"}, 20}),
+    [](const ::testing::TestParamInfo<SceneryCase>& info) { return std::string(info.param.name); });
 
 } // namespace

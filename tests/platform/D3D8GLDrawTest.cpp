@@ -191,7 +191,9 @@ TEST_F(D3D8GLDrawTest, ResourcesOutliveTheirDevice) {
 
 // An engine-like frame: the 90-degree perspective, the camera half a field
 // width back with the default texel alignment, tinted, blended and factor
-// coloured quads. The GL renderer and the null backend's rasteriser agree.
+// coloured quads with every stage setup the engine uses (modulated, the
+// texture's colour or alpha alone, the alpha capture's factor colour). The GL
+// renderer and the null backend's rasteriser agree.
 void drawEngineScene(IDirect3DDevice8* d, std::vector<IUnknown*>& owned) {
     test::engineStates(d, kWidth, kHeight);
     D3DXMATRIX projection;
@@ -214,12 +216,18 @@ void drawEngineScene(IDirect3DDevice8* d, std::vector<IUnknown*>& owned) {
         DWORD color, factor;
         IDirect3DTexture8* texture;
         bool tfactor;
+        DWORD colorOp = D3DTOP_MODULATE, alphaOp = D3DTOP_MODULATE;
     };
     const Item items[] = {
         {-20, 8, 8, 0, 0xFFFFFFFF, 0, pattern, false},
         {-14, 4, 8, 0, 0x80FF8040, 0, glass, false},
         {10, -6, 16, 0, 0xFFFFFFFF, 0xFF40FF80, pattern, true},
         {16, 10, 10, 0.5f, 0xFF2060FF, 0, nullptr, false},
+        {-22, -14, 8, 0, 0x80FFFFFF, 0, pattern, false, D3DTOP_SELECTARG1, D3DTOP_MODULATE},
+        {-8, -12, 8, 0, 0xFF80FF40, 0, glass, false, D3DTOP_MODULATE, D3DTOP_SELECTARG1},
+        {-2, 12, 8, 0.3f, 0xFFFFFFFF, 0x60FF80FF, pattern, true, D3DTOP_SELECTARG1, D3DTOP_MODULATE},
+        {26, -16, 6, 0, 0xFFFFFFFF, 0xFFFFFFFF, glass, true, D3DTOP_SELECTARG2, D3DTOP_MODULATE},
+        {2, -18, 6, 0, 0xC0FF4080, 0, nullptr, false, D3DTOP_SELECTARG1, D3DTOP_MODULATE},
     };
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
     d->BeginScene();
@@ -240,6 +248,8 @@ void drawEngineScene(IDirect3DDevice8* d, std::vector<IUnknown*>& owned) {
         D3DXMatrixRotationYawPitchRoll(&world, 0, 0, it.angle);
         world._41 = it.x, world._42 = it.y;
         d->SetTransform(D3DTS_WORLD, &world);
+        d->SetTextureStageState(0, D3DTSS_COLOROP, it.colorOp);
+        d->SetTextureStageState(0, D3DTSS_ALPHAOP, it.alphaOp);
         d->SetTextureStageState(0, D3DTSS_COLORARG2, it.tfactor ? D3DTA_TFACTOR : D3DTA_DIFFUSE);
         d->SetTextureStageState(0, D3DTSS_ALPHAARG2, it.tfactor ? D3DTA_TFACTOR : D3DTA_DIFFUSE);
         d->SetRenderState(D3DRS_TEXTUREFACTOR, it.tfactor ? it.factor : 0xFFFFFFFF);

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/GLDeviceTest.h"
@@ -299,6 +301,120 @@ TEST_F(DInputTest, MouseCountsMovementOnlyWhileAcquired) {
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
     EXPECT_EQ(state.lX, 0);
+}
+
+// A key or button pressed and released between two reads (a quick tap) reads as
+// down in the next read and up in the one after; a press still held stays down.
+TEST_F(DInputTest, APressReleasedBeforeTheReadIsSeenOnce) {
+    const int pad = plat::null::attachJoystick("Pad", "Pad");
+    Held<IDirectInputDevice8> keyboard{open(GUID_SysKeyboard, c_dfDIKeyboard)};
+    Held<IDirectInputDevice8> mouse{open(GUID_SysMouse, c_dfDIMouse, DISCL_FOREGROUND | DISCL_EXCLUSIVE)};
+    Held<IDirectInputDevice8> joystick{openJoystick(0)};
+    ASSERT_NE(joystick.p, nullptr);
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+
+    struct Device {
+        const char* name;
+        std::function<void(bool)> set;
+        std::function<BYTE()> read;
+    };
+    const Device devices[] = {
+        {"Return", [](bool down) { plat::null::setKey(DIK_RETURN, down); },
+         [&] {
+             BYTE keys[256] = {};
+             EXPECT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+             return keys[DIK_RETURN];
+         }},
+        {"left button", [](bool down) { plat::null::setMouseButton(0, down); },
+         [&] {
+             DIMOUSESTATE state{};
+             EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+             return state.rgbButtons[0];
+         }},
+        {"controller button 3", [pad](bool down) { plat::null::setJoystickButton(pad, 3, down); },
+         [&] {
+             DIJOYSTATE state{};
+             EXPECT_EQ(joystick->GetDeviceState(sizeof(state), &state), DI_OK);
+             return state.rgbButtons[3];
+         }},
+    };
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        d.set(true);
+        d.set(false);
+        EXPECT_EQ(d.read(), 0x80);
+        EXPECT_EQ(d.read(), 0);
+        // A held press reads down until it is released.
+        d.set(true);
+        EXPECT_EQ(d.read(), 0x80);
+        EXPECT_EQ(d.read(), 0x80);
+        d.set(false);
+        EXPECT_EQ(d.read(), 0);
+    }
+}
+
+// Keys sent faster than the reads: no key goes down and up inside one read, and a
+// tap waits for the next read when another key went down in this one.
+TEST_F(DInputTest, KeysSentTogetherReadOnePressAtATimeInTheirOrder) {
+    Held<IDirectInputDevice8> keyboard{open(GUID_SysKeyboard, c_dfDIKeyboard)};
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    // The keys that read down in each read, in code order.
+    auto reads = [&](int count) {
+        std::vector<std::vector<int>> out;
+        for (int r = 0; r < count; ++r) {
+            BYTE keys[256] = {};
+            EXPECT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+            std::vector<int> down;
+            for (int k = 0; k < 256; ++k)
+                if (keys[k] & 0x80) down.push_back(k);
+            out.push_back(down);
+        }
+        return out;
+    };
+    using Reads = std::vector<std::vector<int>>;
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, bool>> events;
+        Reads expected;
+    } cases[] = {
+        // Shift goes down first, then B with it: a capital even though B's code is
+        // above Shift's, and even though both are up again before the first read.
+        {"Shift and B tapped",
+         {{DIK_LSHIFT, true}, {DIK_B, true}, {DIK_B, false}, {DIK_LSHIFT, false}},
+         {{DIK_LSHIFT}, {DIK_LSHIFT, DIK_B}, {}}},
+        // As input tools send a capital: Shift let go before the letter.
+        {"Shift let go before its letter",
+         {{DIK_LSHIFT, true}, {DIK_Z, true}, {DIK_LSHIFT, false}, {DIK_Z, false}, {DIK_O, true}, {DIK_O, false}},
+         {{DIK_LSHIFT}, {DIK_LSHIFT, DIK_Z}, {DIK_O}, {}}},
+        {"typed faster than read",
+         {{DIK_H, true}, {DIK_H, false}, {DIK_I, true}, {DIK_I, false}},
+         {{DIK_H}, {DIK_I}, {}}},
+        {"one key tapped twice", {{DIK_L, true}, {DIK_L, false}, {DIK_L, true}, {DIK_L, false}},
+         {{DIK_L}, {}, {DIK_L}, {}}},
+        {"held", {{DIK_A, true}}, {{DIK_A}, {DIK_A}}},
+        // Pressed together and held: one read, as the keys' combinations need.
+        {"held together", {{DIK_LCONTROL, true}, {DIK_X, true}}, {{DIK_LCONTROL, DIK_A, DIK_X}}},
+        {"let go together", {{DIK_LCONTROL, false}, {DIK_X, false}}, {{DIK_A}}},
+        {"released and pressed again before a read", {{DIK_A, false}, {DIK_A, true}}, {{DIK_A}}},
+        {"released", {{DIK_A, false}}, {{}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [key, down] : c.events) plat::null::setKey(key, down);
+        EXPECT_EQ(reads(int(c.expected.size())), c.expected);
+    }
+}
+
+// A press made while the mouse was not acquired is not reported once it is.
+TEST_F(DInputTest, MousePressesBeforeTheAcquisitionAreForgotten) {
+    Held<IDirectInputDevice8> mouse{open(GUID_SysMouse, c_dfDIMouse, DISCL_FOREGROUND | DISCL_EXCLUSIVE)};
+    plat::null::setMouseButton(0, true);
+    plat::null::setMouseButton(0, false);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    DIMOUSESTATE state{};
+    ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(state.rgbButtons[0], 0);
 }
 
 TEST_F(DInputTest, DataFormatMustBeTheDevicesOwnAndSetBeforeAcquiring) {

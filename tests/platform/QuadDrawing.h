@@ -160,6 +160,32 @@ inline std::vector<StageCase> stageCases() {
          0xFFFF0000, 0xFF000000, 0xFF336699},
         {"StageDisabledPassesDiffuse", D3DTOP_DISABLE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_DIFFUSE, 0xFF336699,
          0xFFFFFFFF, 0xFFFF0000, 0xFF000000, 0xFF336699},
+        // The engine's white, translucent objects: the texture's colour, the alpha
+        // faded by the vertex colour or the factor (half of it here).
+        {"SelectTextureModulateAlpha", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_DIFFUSE, 0x80102030,
+         0xFFFFFFFF, 0xFF40C0FF, 0xFF000000, 0xFF206080},
+        {"SelectTextureModulateFactorAlpha", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_TFACTOR,
+         0xFFFFFFFF, 0x80102030, 0xFF40C0FF, 0xFF000000, 0xFF206080},
+        // Its tinted, opaque objects: the colours modulated, the texture's alpha.
+        {"ModulateSelectTextureAlpha", D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0x20FF8040,
+         0xFFFFFFFF, 0xFF8080FF, 0xFF000000, 0xFF804040},
+        {"ModulateFactorSelectTextureAlpha", D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TFACTOR,
+         0xFFFFFFFF, 0x20FF8040, 0xFF8080FF, 0xFF000000, 0xFF804040},
+        // The other operations, each clamped to 0..1 where it leaves that range.
+        {"Modulate2xClampsAtOne", D3DTOP_MODULATE2X, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0xFFC08080,
+         0xFFFFFFFF, 0xFFC04020, 0xFF000000, 0xFFFF4020},
+        {"SubtractClampsAtZero", D3DTOP_SUBTRACT, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0xFF40C080,
+         0xFFFFFFFF, 0xFF80FF40, 0xFF000000, 0xFF403F00},
+        {"AddSignedDoubled", D3DTOP_ADDSIGNED2X, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0xFF404040,
+         0xFFFFFFFF, 0xFF80C040, 0xFF000000, 0xFF81FF01},
+        // Texture over diffuse by the texture's alpha; the alpha is the diffuse one.
+        {"BlendTextureAlpha", D3DTOP_BLENDTEXTUREALPHA, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_DIFFUSE, 0xFF0000FF,
+         0xFFFFFFFF, 0x40FF0000, 0xFF000000, 0xFF4000BF},
+        // Argument modifiers: the complement, and the alpha in every colour channel.
+        {"ComplementedDiffuse", D3DTOP_MODULATE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+         0xFF3060C0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFCF9F3F},
+        {"AlphaReplicatedDiffuse", D3DTOP_MODULATE, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, D3DTOP_SELECTARG1,
+         D3DTA_DIFFUSE, 0x80FF0000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF808080},
     };
 }
 

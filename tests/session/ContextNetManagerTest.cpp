@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/ContextManager.h"
 #include "engine/core/Qel.h"
@@ -14,6 +17,7 @@
 #include "engine/core/Context.h"
 #include "game/session/ContextHUD.h"
 #include "game/session/ContextSpace.h"
+#include "game/menus/ContextBackdrop.h"
 #include "game/menus/ContextOverlay.h"
 #include "game/menus/ContextHighScores.h"
 #include "game/menus/ContextPause.h"
@@ -107,12 +111,31 @@ TEST_F(ContextNetManagerTest, TheClientsQuitReasonStopsTheGameAndOnlyAGameOverSh
     }
 }
 
-TEST_F(ContextNetManagerTest, TheGameObjectDeletesARunningSessionWithItsRoles) {
+// A node in a role's tree that notes, as it dies, whether the game object still held
+// its backdrop, which the game object deletes first of all it owns after the session.
+class Witness : public QelBase {
+public:
+    Witness(std::vector<std::string>& seen, std::string name) : seen(seen), name(std::move(name)) {}
+    ~Witness() override {
+        seen.push_back(name + (theGlobal && theGlobal->backdrop ? " with backdrop" : " without backdrop"));
+    }
+
+private:
+    std::vector<std::string>& seen;
+    std::string name;
+};
+
+TEST_F(ContextNetManagerTest, TheGameObjectDeletesARunningSessionWithItsRolesBeforeAnythingElse) {
+    global->backdrop = new ContextBackdrop;
     auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
     global->contextManager->pushContext(screen);
     ASSERT_TRUE(frameUntil([&] { return screen->stateBase.state == ContextNetManager::STATE_PLAYING; }, 300));
-    removeGame(global); // deletes the session first, then the stack
-    EXPECT_EQ(global, nullptr);
+    std::vector<std::string> seen;
+    screen->server->root->append(new Witness(seen, "server"));
+    screen->client->root->append(new Witness(seen, "client"));
+    removeGame(global);
+    // The client's tree goes first, then the server's, both while the rest stood.
+    EXPECT_EQ(seen, (std::vector<std::string>{"client with backdrop", "server with backdrop"}));
 }
 
 } // namespace

@@ -34,8 +34,6 @@ protected:
     GameGlobal* installGame(Qel* qel) {
         auto* game = new GameGlobal;
         theGlobal = game;
-        game->settings = new GameSettings;
-        game->profiles = new ProfileManager;
         game->profiles->addProfile("Tester");
         installInterface(qel, *game);
         // The cutscene sequences have their own tests and resources: games here open none.
@@ -57,7 +55,7 @@ protected:
         delete game;
         game = nullptr;
         theGlobal = nullptr;
-        Global cleared;
+        Global cleared{Global::WithoutRecords{}};
         removeInterface(cleared);
     }
 };

@@ -297,7 +297,8 @@ TEST_F(WaveFormationTest, ACarouselWithoutRingsIsOnlyItsTurningGroup) {
 }
 
 TEST_F(WaveFormationTest, ACarouselOfMoreThanFourRingsIsFatal) {
-    EXPECT_EXIT(build.createGreatBall(5, 1), ::testing::ExitedWithCode(255), "circles<=4");
+    EXPECT_EXIT(build.createGreatBall(5, 1), ::testing::ExitedWithCode(255),
+                "circles<=4(.|\n)*Function: GameController::createGreatBall\\(\\)(.|\n)*Line: 854");
 }
 
 TEST_F(WaveFormationTest, TheSurroundingWaveStartsItsWanderersJustOutsideTheScreen) {

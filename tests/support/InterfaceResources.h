@@ -4,6 +4,7 @@
 // sample-less sounds. Mixed into a fixture beside the engine root it works on.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,21 @@ protected:
         auto texture = std::make_unique<Texture>(font->defaultWidth, font->lineHeight);
         for (int c = 0x21; c < 0x7F; ++c)
             font->symbolData[c].pQuad = static_cast<Quad*>(texture->skins[0]);
+        textures.push_back(std::move(texture));
+    }
+
+    // One glyph per printable character but the space, each its own frame, entered in
+    // `letterOf`, so that drawn letters read back as the text.
+    void giveLetterGlyphs(FontQuad* font, std::map<const Skin*, char>& letterOf) {
+        auto texture = std::make_unique<Texture>(font->defaultWidth, font->lineHeight);
+        for (int c = 0x21; c < 0x7F; ++c) {
+            auto* quad = new Quad;
+            quad->pTexture = texture.get();
+            quad->setPixelRect(PixelRect{0, 0, font->lineHeight, font->defaultWidth});
+            texture->skins.push_back(quad);
+            font->symbolData[c].pQuad = quad;
+            letterOf[quad] = char(c);
+        }
         textures.push_back(std::move(texture));
     }
 

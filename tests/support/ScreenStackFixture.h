@@ -26,6 +26,7 @@ namespace test {
 // The game object with the settings a test chooses.
 class SettingsGlobal : public Global {
 public:
+    SettingsGlobal() : Global(WithoutRecords{}) {}
     bool showFrameRate() const override { return bShowFrameRate; }
     int32_t maxFrameRate() const override { return frameRateLimit; }
     int32_t detail() const override { return detailLevel; }

@@ -2,6 +2,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,10 @@ namespace datagen {
 namespace {
 
 // Cairo keeps premultiplied ARGB in native 32-bit words; the files want straight alpha.
+// A clear texel keeps a colour only when one was written straight into the surface
+// (Canvas::putClear); cairo's own drawing leaves clear texels black.
 uint8_t unpremultiply(uint32_t channel, uint32_t alpha) {
-    if (alpha == 0) return 0;
+    if (alpha == 0) return uint8_t(channel);
     return uint8_t((channel * 255 + alpha / 2) / alpha);
 }
 
@@ -91,6 +94,18 @@ template <typename Put> void eachStraightPixel(cairo_surface_t* surface, bool bo
 }
 
 } // namespace
+
+void Canvas::putClear(int left, int top, int width, int height, const Rgba& c) {
+    cairo_surface_flush(surface_);
+    uint8_t* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const auto channel = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const uint32_t word = channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+    for (int y = std::max(top, 0); y < std::min(top + height, height_); ++y)
+        for (int x = std::max(left, 0); x < std::min(left + width, width_); ++x)
+            std::memcpy(data + size_t(y) * size_t(stride) + size_t(x) * 4, &word, 4);
+    cairo_surface_mark_dirty(surface_);
+}
 
 std::vector<uint8_t> Canvas::toTga() const {
     std::vector<uint8_t> out(18, 0);

@@ -67,6 +67,9 @@ public:
 
     // Sets the source colour.
     void set(const Rgba& c) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a); }
+    // Fills the rectangle with fully transparent texels that still carry colour c
+    // (its alpha is ignored), which cairo's premultiplied drawing cannot make.
+    void putClear(int left, int top, int width, int height, const Rgba& c);
 
     // The image as an uncompressed 32-bit TGA (type 2, BGRA, straight alpha, rows
     // bottom-up, no ID, no colour map).

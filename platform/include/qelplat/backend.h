@@ -15,6 +15,11 @@ enum class Backend { Real, Null };
 void selectBackend(Backend backend);
 Backend currentBackend();
 
+// Starts the display of the real backend. False, with the reason on standard
+// error, when there is none a user could see: SDL's offscreen and dummy drivers
+// are used only when SDL_VIDEODRIVER names one. Always true on the null backend.
+bool startDisplay();
+
 namespace null {
 
 // Clocks of the null backend: they move only when a test moves them.

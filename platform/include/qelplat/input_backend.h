@@ -13,7 +13,9 @@ namespace plat::null {
 // call succeeding, nothing recorded.
 void resetInput();
 
-// A key of the keyboard (a DIK_ code) goes down or up.
+// A key of the keyboard (a DIK_ code) goes down or up. As with the real devices,
+// a key or button that went down since the last read reads as down in that read
+// even when it is up again by then.
 void setKey(int dik, bool down);
 // Mouse movement in counts: x to the right, y towards the user, the wheel 120 a
 // notch away from the user. Movement adds up until the next read of an acquired

@@ -70,6 +70,17 @@ void QelBase::rpc_gotoState(int32_t state, double delay) {
 // ---------------------------------------------------------------------------
 // Calls
 
+void QelBase::DestroyChildrenRpc::serialize(Packet& packet) {
+    QelBaseTargetRpc::serialize(packet);
+    if (packet.bWriting || packet.isFailed() || !THEROLE || !THEROLE->root) return;
+    for (BasicLink* l = target->firstChild; l; l = l->next) {
+        if (!THEROLE->root->mayNetDelete(dynamic_cast<QelBase*>(l))) {
+            packet.fail();
+            return;
+        }
+    }
+}
+
 void QelBase::DestroyChildrenRpc::execute() { target->destroyChildren(); }
 
 void QelBase::AddChildRpc::serialize(Packet& packet) {

@@ -14,6 +14,9 @@ using QelBaseTargetRpc = TargetRpc<QelBase>;
 class QelBase::DestroyChildrenRpc : public QelBaseTargetRpc {
     QEL_DECLARE_CLASS(DestroyChildrenRpc)
 public:
+    // A received call fails the message when the root may not lose one of the
+    // children (NetRootObject::mayNetDelete).
+    void serialize(Packet& packet) override;
     void execute() override;
 };
 

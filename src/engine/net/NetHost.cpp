@@ -433,30 +433,33 @@ void NetHost::handleConnect(Packet* packet) {
         return;
     }
 
-    std::string peerGame;
-    double peerVersion = 0;
-    std::string peerName;
-    packet->doUString(peerGame, MAXGAMEID);
-    packet->doDoubleAsFloat(peerVersion);
-    packet->doUString(peerName, MAXPLAYERNAME);
-    if (packet->isFailed()) {
-        ++specialsDropped;
-        return;
-    }
-
     if (isFull()) {
         printLine(format("Sending FULL to %s", fromText.c_str()));
         sendReject(from, refusalText(kServerIsFull));
         return;
     }
+    // Each field is read where it is decided on; one that cannot be read ends it unanswered.
+    const auto unreadable = [&] {
+        if (packet->isFailed()) ++specialsDropped;
+        return packet->isFailed();
+    };
+    std::string peerGame;
+    packet->doUString(peerGame, MAXGAMEID);
+    if (unreadable()) return;
     if (!isOurGame(peerGame)) {
         sendReject(from, refusalText(kIncompatibleGame));
         return;
     }
+    double peerVersion = 0;
+    packet->doDoubleAsFloat(peerVersion);
+    if (unreadable()) return;
     if (isVersionTooOld(peerVersion)) {
         sendReject(from, versionRefusal(refusalText(kMinVersionClient), REQUIREDVERSION, peerVersion));
         return;
     }
+    std::string peerName;
+    packet->doUString(peerName, MAXPLAYERNAME);
+    if (unreadable()) return;
 
     printLine("Accepting connection...");
     Node* node = addNode(packet, peerName);

@@ -55,5 +55,7 @@ float NetRandom::getF(float max) {
     checkSharedBody(QEL_FUNC, __LINE__);
     if (max == 0) return 0;
     const double r = double(next());
-    return float(std::fmod(r * double(max) / 4294967295.0, double(max)));
+    const float f = float(std::fmod(r * double(max) / 4294967295.0, double(max)));
+    // The top draws round to max itself in single precision; max is never returned.
+    return f == max ? std::nextafter(max, 0.0f) : f;
 }

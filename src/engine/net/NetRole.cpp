@@ -348,9 +348,10 @@ std::string NetRole::getQuitReasonText() const {
 void NetRole::dumpStats(float x, float y, float z, FontQuad* font) {
     if (!font || !theQel || !(theQel->debugLevel & 0x200)) return;
     Renderable r;
-    r.setPosition(x, y, z);
+    float lineY = y;
     auto line = [&](float down, const std::string& text) {
-        r.position.y -= down;
+        lineY -= down;
+        r.setPosition(x, lineY, z); // the font draws from the transform, not the position
         font->drawText(r, 0, text);
     };
     line(20, format("hostUID: %08x", hostUID));

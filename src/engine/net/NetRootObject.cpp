@@ -14,6 +14,8 @@ void NetRootObject::server_playerConnected(Node*) {}
 
 void NetRootObject::server_playerDisconnected(Node*) {}
 
+bool NetRootObject::mayNetDelete(const QelBase* obj) const { return obj != this; }
+
 void NetRootObject::addPropertiesTo(BasicLink* list) {
     QelBase::addPropertiesTo(list);
     if (THEROLE) list->append(new PropertyInt("THEROLE->nextObjectUID", Property::UNSIGNED, &THEROLE->nextObjectUID));
@@ -45,8 +47,9 @@ void NetRootObject::SeedRpc::execute() { THEROLE->netRandom.seed(seed); }
 void NetRootObject::DeleteRpc::serialize(Packet& packet) {
     serializeTarget(packet, target);
     packet.doPointer2(o);
-    // The root dies only with its role.
-    if (!packet.bWriting && o && o == THEROLE->root) packet.fail();
+    // The root dies only with its role, and the game's fixed parts with their game.
+    if (!packet.bWriting && o && (o == THEROLE->root || (THEROLE->root && !THEROLE->root->mayNetDelete(o))))
+        packet.fail();
 }
 
 void NetRootObject::DeleteRpc::addPropertiesTo(BasicLink* list) {

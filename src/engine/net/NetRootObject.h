@@ -28,6 +28,11 @@ public:
     // QelBase's properties, then the role at work's next object id (unsigned).
     void addPropertiesTo(BasicLink* list) override;
 
+    // Whether a peer's message may delete `obj` (a network delete, or a destroy of its
+    // parent's children): the root never dies so, and a game adds the objects it holds
+    // as fixed parts. A refused delete fails the message.
+    virtual bool mayNetDelete(const QelBase* obj) const;
+
     // Every host's shared generator restarts from `seed`.
     void netSeed(uint32_t seed);
     // Unregisters `obj` and deletes it on every host; `target` is the root of the role

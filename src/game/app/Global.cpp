@@ -66,7 +66,9 @@ float wrapToTurn(float a) {
 
 } // namespace
 
-Global::Global() = default;
+Global::Global() : settings(new GameSettings), profiles(new ProfileManager) {}
+
+Global::Global(WithoutRecords) {}
 
 Global::~Global() {
     delete backdrop;
@@ -95,15 +97,11 @@ Global::~Global() {
 void Global::pushInitialContext() {}
 
 void Global::initPreLoader() {
-    // The records are read right after the engine root, before anything else.
-    if (!settings)
-        settings = new GameSettings;
-    if (!profiles)
-        profiles = new ProfileManager;
-
     RuntimeClassManager* m = RuntimeClassManager::getInstance();
     m->buildClassArray();
-    QEL_ASSERT(!m->bBadClasses);
+    // Named as the crash reports and their readers know it.
+    if (m->bBadClasses)
+        qelAssertFailed("!m->bBadClasses", "Global::initPreLoader", "Global", 81);
     if (!theQel->releaseMode) {
         for (const RuntimeClass* c : m->classArray)
             theQel->console->print("%d (%08x): %s", int(c->index), unsigned(c->id), c->name.c_str());
@@ -175,8 +173,9 @@ void Global::verifyFontCompleteness(const FontQuad* font) {
                 if (code == kSpace || code == kSeparator)
                     continue;
                 if (code >= FontQuad::NUMSYMBOLS || !font->symbolData[code].pQuad)
-                    QEL_ERROR("Font is missing character %c (0x%02x), needed for string %d-%d (%s).", char(code),
-                              unsigned(code), int(l), int(key), text.data());
+                    qelErrorAt("Global::verifyFontCompleteness", "Global", 428,
+                               format("Font is missing character %c (0x%02x), needed for string %d-%d (%s).",
+                                      char(code), unsigned(code), int(l), int(key), text.data()));
             }
         }
     }
@@ -206,6 +205,8 @@ int32_t Global::fireKey(int player) const {
 int32_t Global::detail() const { return settings ? settings->detail : kDefaultDetail; }
 
 GameGlobal::GameGlobal() = default;
+
+GameGlobal::GameGlobal(WithoutRecords none) : Global(none) {}
 
 GameGlobal::~GameGlobal() {
     // Its destructor clears the slot itself.

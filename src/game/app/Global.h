@@ -25,8 +25,12 @@ struct Rect;
 
 class Global {
 public:
-    // Every pointer null, no exit document.
+    // Reads the settings record (its defaults where the file gives none), then the
+    // profiles; every other pointer null, no exit document.
     Global();
+    // A stand-in that brings its own records or needs none (tests): every pointer null.
+    struct WithoutRecords {};
+    explicit Global(WithoutRecords);
     // The shared screens and themes, the context stack (with the screens it deletes),
     // the resources (the fonts with them); then the profiles and last the settings
     // are saved and go.
@@ -37,9 +41,8 @@ public:
     // The game's hook, called once by initPostLoader: pushes the first menu.
     virtual void pushInitialContext();
 
-    // The first half of the start-up, once, right after the engine root: reads the
-    // settings and the profiles (when the object has none yet), builds the class
-    // array (two registered classes of one name are fatal), the resource container,
+    // The first half of the start-up, once, right after the engine root: builds the
+    // class array (two registered classes of one name are fatal), the resource container,
     // mounts the data archive, registers the progress bar's and the pointer's
     // textures, builds the context stack and puts the loading screen on it.
     void initPreLoader();
@@ -102,6 +105,7 @@ public:
 class GameGlobal : public Global {
 public:
     GameGlobal();
+    explicit GameGlobal(WithoutRecords none);
     // The network session first, then the rest of the game object.
     ~GameGlobal() override;
 

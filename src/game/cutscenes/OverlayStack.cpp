@@ -46,6 +46,8 @@ bool firePressed() {
 
 } // namespace
 
+bool OverlayStack::isKnownType(int32_t type) { return type >= kFirstType && type <= kLastType; }
+
 OverlayStack::OverlayStack() = default;
 
 OverlayStack::~OverlayStack() = default;
@@ -61,11 +63,31 @@ void OverlayStack::setType(int32_t type) {
 void OverlayStack::netReplicate(Packet& packet) {
     ContextOverlay::netReplicate(packet);
     packet.doInt(_type);
+    if (!packet.bWriting && !isKnownType(_type)) packet.fail();
+}
+
+void OverlayStack::clearQueue() {
+    while (auto* cutscene = static_cast<ContextCutscene*>(queue.firstChild)) {
+        if (cutscene == current)
+            cutscene->onExit(true);
+        queue.remove(cutscene);
+        delete cutscene;
+    }
+    current = nullptr;
 }
 
 void OverlayStack::netPostReplicate() {
     if (THEROLE && THEROLE->isServer())
         return;
+    // Only SetTypeRpc and the copy give a peer's type, and both refuse one outside the
+    // table: a post-replicate call of the server's on an overlay it never typed plays
+    // nothing. Our own code's unknown type stays fatal below.
+    if (!isKnownType(_type) && THEROLE && THEROLE->currentSender()) {
+        clearQueue();
+        return;
+    }
+    // Another copy of the same overlay replaces its sequence.
+    clearQueue();
     const uint8_t savedOnServer = THEROLE ? THEROLE->bExecutesOnServer : 0;
     if (THEROLE)
         THEROLE->bExecutesOnServer = false;
@@ -149,6 +171,7 @@ void OverlayStack::onExit(bool removed) {
 void OverlayStack::SetTypeRpc::serialize(Packet& packet) {
     serializeTarget(packet, target);
     packet.doInt(_type);
+    if (!packet.bWriting && !isKnownType(_type)) packet.fail();
 }
 
 void OverlayStack::SetTypeRpc::addPropertiesTo(BasicLink* list) { addPropertyInt(list, "_type", _type); }

@@ -26,10 +26,10 @@ public:
 
     // Sends SetTypeRpc and runs it here.
     void setType(int32_t type);
-    // The object fields, then _type.
+    // The object fields, then _type; a peer's type outside 1 ... 14 fails the message.
     void netReplicate(Packet& packet) override;
-    // Clients only: the sequence's cutscenes into the queue and the screen black at
-    // once; a type outside 1 ... 14 is fatal.
+    // Clients only: the sequence's cutscenes into the queue (replacing what it held)
+    // and the screen black at once; a type outside 1 ... 14 is fatal.
     void netPostReplicate() override;
     // The overlay's rules, then skips, the next cutscene entered, the top ticked.
     void tickContents(double time, double dt) override;
@@ -42,18 +42,24 @@ public:
     ContextCutscene* top() const;
     // The number of cutscenes still queued.
     int32_t queuedCount() const { return int32_t(queue.count()); }
+    static bool isKnownType(int32_t type);
 
     int32_t _type = 0;
     ContextCutscene* current = nullptr;
     QelBase queue;
 
     class SetTypeRpc;
+
+private:
+    // Every queued cutscene goes, the one playing after its onExit.
+    void clearQueue();
 };
 
 class OverlayStack::SetTypeRpc : public RPC {
     QEL_DECLARE_CLASS(SetTypeRpc)
 public:
     SetTypeRpc() : RPC(EXECONSERVER | EXECONCLIENT) {}
+    // A type outside 1 ... 14 fails the message.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     void execute() override;

@@ -65,7 +65,9 @@ void EggShip::attack(const D3DXVECTOR3&, int32_t) {
             const float h = motionSequencer ? motionSequencer->absOutputHeading : 0.0f;
             auto* egg = new Egg;
             THEROLE->registerObject(egg);
-            egg->construct(launch, h + kPi, kEggSpeed, false, true);
+            // The values as the clients receive them, so that every host flies the same egg.
+            egg->construct(quantizedPlanePoint(launch), quantizeFloat16(h + kPi), quantizeFloat16(kEggSpeed), false,
+                           true);
             egg->rpc_netPostReplicate();
             egg->rpc_netPostInitialState();
             gc->enemyShotLayer->rpc_addChild(egg);

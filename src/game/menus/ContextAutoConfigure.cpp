@@ -19,6 +19,10 @@ constexpr UColor kBlack = 0xFF000000;
 // The offset a measurement falls back to; applied negated it is the configured default.
 const D3DXVECTOR3 kDefaultOffset(-0.5f, 0.5f, -0.0f);
 
+// The tests run in helpers, but their lines belong to the frame that runs them.
+constexpr const char* kRenderFunction = "ContextAutoConfigure::renderContents";
+void logTest(const char* message) { qelLogLine(kRenderFunction, message); }
+
 QelGraphics& graphics() { return *theQel->graphics; }
 
 void clearTarget() {
@@ -46,7 +50,7 @@ MemoryImageFile* grab() {
     MemoryImageFile* image = graphics().grabBackBuffer(&ok);
     if (!ok) {
         delete image;
-        QEL_LOG("WARNING: could not get backbuffer. Aborting...");
+        logTest("WARNING: could not get backbuffer. Aborting...");
         return nullptr;
     }
     return image;
@@ -139,7 +143,7 @@ void ContextAutoConfigure::measureAlignment(const MemoryImageFile& image) {
 bool ContextAutoConfigure::testAlignment() {
     QelGraphics& g = graphics();
     g.bTFACTORSupport = false;
-    QEL_LOG("Testing texel alignment...");
+    logTest("Testing texel alignment...");
     setStage0(D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     setStage0(D3DTSS_MINFILTER, D3DTEXF_LINEAR);
 
@@ -163,7 +167,7 @@ bool ContextAutoConfigure::testAlignment() {
     delete image;
 
     if (bestIntensity < kMinIntensity) {
-        QEL_LOG("WARNING: could not autodetect intensity. Aborting...");
+        logTest("WARNING: could not autodetect intensity. Aborting...");
         bestOffset = kDefaultOffset;
         abort();
         return false;
@@ -179,7 +183,7 @@ bool ContextAutoConfigure::alphaOpBroken(uint32_t p) { return UColor(p).red() < 
 
 bool ContextAutoConfigure::testTextureFactor() {
     QelGraphics& g = graphics();
-    QEL_LOG("Testing TFACTOR...");
+    logTest("Testing TFACTOR...");
     clearTarget();
     g.bTFACTORSupport = true;
     setStage0(D3DTSS_COLORARG2, D3DTA_TFACTOR);
@@ -205,7 +209,7 @@ bool ContextAutoConfigure::testTextureFactor() {
 
 bool ContextAutoConfigure::testAlphaOp() {
     QelGraphics& g = graphics();
-    QEL_LOG("Testing broken alpha...");
+    logTest("Testing broken alpha...");
     g.setGlobalRenderState();
 
     testSkin(1)->drawAt(0, 0, 0, 0xFFFFFFFF);

@@ -1,5 +1,6 @@
 #include "game/objects/HitArea.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -102,11 +103,15 @@ namespace {
 
 // The samples of an area's way from `position` towards `previous`: true when `inside`
 // holds at one of them. n samples at t = 0, 1/n, ... (n-1)/n, at least one per
-// diameter; `previous` itself is not sampled.
+// diameter but at most HitArea::MAXSAMPLES; `previous` itself is not sampled.
 template <class Test>
 bool sampleWay(const D3DXVECTOR3& position, const D3DXVECTOR3& previous, float radius, Test inside) {
     const D3DXVECTOR3 m = previous - position;
-    const int n = int(std::sqrt(lengthSquared(m)) / (2 * radius)) + 1;
+    const float diameters = std::sqrt(lengthSquared(m)) / (2 * radius);
+    // A tiny circle on a long way (or a way that is no number) must not turn into
+    // millions of samples or an integer out of range.
+    const int n = diameters < float(HitArea::MAXSAMPLES - 1) ? int(std::max(diameters, 0.0f)) + 1
+                                                              : HitArea::MAXSAMPLES;
     const float step = 1.0f / float(n);
     float t = 0;
     for (int i = 0; i < n; ++i) {

@@ -18,6 +18,9 @@ class Packet;
 class HitArea : public QelBase {
     QEL_DECLARE_CLASS(HitArea)
 public:
+    // The most points a swept test samples along an area's way in one update.
+    static constexpr int MAXSAMPLES = 1024;
+
     HitArea();
     ~HitArea() override;
 
@@ -37,7 +40,7 @@ public:
     // (radius + extra)^2 > distance^2: touching does not overlap.
     bool overlapsPoint(const D3DXVECTOR3& point, float extra) const;
     // The point test along the way from position back towards previousPosition,
-    // sampled at least once per diameter.
+    // sampled at least once per diameter (at most MAXSAMPLES times).
     bool sweptOverlapsPoint(const D3DXVECTOR3& point, float extra) const;
     // This area's swept way against the other area at its current position.
     bool overlapsArea(const HitArea* other) const;

@@ -307,6 +307,8 @@ void CircularMover::SetupRpc::serialize(Packet& packet) {
     doPlanePoint(packet, _centerPoint);
     packet.doBytes(&_revolutions, int32_t(sizeof _revolutions));
     packet.doBool(_bClockwise);
+    // Its raw bytes can hold any float: the arc needs a number.
+    if (!packet.bWriting && !std::isfinite(_revolutions)) packet.fail();
 }
 
 void CircularMover::SetupRpc::addPropertiesTo(BasicLink* list) {

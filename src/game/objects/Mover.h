@@ -183,7 +183,8 @@ public:
     class SetupRpc : public TargetRpc<CircularMover> {
         QEL_DECLARE_CLASS(SetupRpc)
     public:
-        // `_revolutions` travels as its four raw bytes.
+        // `_revolutions` travels as its four raw bytes; a value that is not finite
+        // fails the message.
         void serialize(Packet& packet) override;
         void addPropertiesTo(BasicLink* list) override;
         void execute() override;

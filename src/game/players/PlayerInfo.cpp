@@ -143,8 +143,14 @@ void PlayerInfo::giveBonus(int32_t bonusEnum, int32_t parameter) {
 // ---------------------------------------------------------------------------
 // Bodies
 
+bool PlayerInfo::canConstruct() const {
+    const GameController* gc = GC;
+    return gc && gc->playerLayer && !ship.target;
+}
+
 void PlayerInfo::local_construct(uint32_t ownerHostUID, int32_t playerID, const std::string& playerName) {
     GameController* gc = GC;
+    QEL_ASSERT(canConstruct());
     QEL_ASSERT(GC->difficulty<=2);
     _nextExtraLife = _extraLifeStep = extraLifeInterval(gc->difficulty);
     _ownerHostUID = ownerHostUID;

@@ -94,6 +94,9 @@ public:
     void setSuperWeaponCount(int32_t count);
     void giveBonus(int32_t bonusEnum, int32_t parameter);
 
+    // In a game with its player layer and without a ship yet: what the construct body
+    // needs (a second construct would build a second ship).
+    bool canConstruct() const;
     // Bodies, on every host where their call runs.
     void local_construct(uint32_t ownerHostUID, int32_t playerID, const std::string& playerName);
     void local_setInput(const D3DXVECTOR3& pointerPos, const D3DXVECTOR3& delta, bool fire, bool altFire, int32_t key,

@@ -42,7 +42,11 @@ void PlayerInfo::ConstructRpc::serialize(Packet& packet) {
     packet.doRawDWORD(_ownerHostUID);
     packet.doInt(_playerID);
     packet.doUString(_playerName, kNameLength);
-    if (!packet.bWriting && (_playerID < 0 || _playerID > 15)) packet.fail();
+    if (packet.bWriting) return;
+    if (_playerID < 0 || _playerID > 15) packet.fail();
+    // A client builds the ship into the game once: a record outside a game, or one
+    // that has its ship, refuses another construct.
+    if (THEROLE && !THEROLE->isServer() && !packet.isFailed() && !target->canConstruct()) packet.fail();
 }
 
 void PlayerInfo::ConstructRpc::addPropertiesTo(BasicLink* list) {

@@ -16,7 +16,8 @@ using PlayerInfoTargetRpc = TargetRpc<PlayerInfo>;
 class PlayerInfo::ConstructRpc : public PlayerInfoTargetRpc {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
-    // A player number outside 0..15 fails the message.
+    // A player number outside 0..15 fails the message, and so does, on a client, a
+    // record that cannot be constructed (no game around it, or a ship already built).
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     void execute() override;

@@ -29,7 +29,7 @@ EnemyGroup* FormationBuilder::createGreatBall(int32_t circles, int32_t refills) 
     EnemyGroup* outer = plainGroup();
     placeAt(outer, D3DXVECTOR3(0, 50.0f, 0), 0.0f);
     spin(outer, 0.0f, -1.0f);
-    if (!(circles <= 4)) qelAssertFailed("circles<=4", "GameController::createGreatBall", __FILE__, __LINE__);
+    if (!(circles <= 4)) qelAssertFailed("circles<=4", "GameController::createGreatBall", __FILE__, 854);
     for (int32_t c = 0; c < circles; ++c) {
         const int32_t n = 8 + 4 * c;
         const float radius = 100.0f + 50.0f * float(c);

@@ -8,6 +8,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/ContextManager.h"
 #include "engine/core/CRandom.h"
+#include "engine/core/ErrorManager.h"
 #include "engine/core/Packet.h"
 #include "engine/core/Qel.h"
 #include "engine/core/ResourceManager.h"
@@ -287,9 +288,11 @@ void GameController::netReplicate(Packet& packet) {
     packet.doInt(cheatCount);
     packet.doInt(waveStats.healthSpawned);
     packet.doInt(waveStats.damageDealt);
-    // Values the game indexes with or divides by come from the server: check them.
+    // Values the game indexes with or divides by come from the server: check them. A
+    // star system past the table is only the finished game's.
     if (!packet.bWriting && !packet.isFailed()) {
-        const bool ok = planet >= 0 && planet <= PLANETS && difficulty >= 0 && difficulty <= 2 &&
+        const bool ok = planet >= 0 && (planet < PLANETS || (planet == PLANETS && isFinishedState(stateBase.state))) &&
+                        difficulty >= 0 && difficulty <= 2 &&
                         currentMusic >= 0 && currentMusic < MUSICCOUNT && std::isfinite(waveProgress) &&
                         std::isfinite(planetProgress);
         if (!ok) {
@@ -467,6 +470,24 @@ void GameController::renderContents() {
 
 bool GameController::isLastWave() const {
     return planet >= 0 && planet < PLANETS && waveInPlanet == wavesPerPlanet[planet] - 1;
+}
+
+bool GameController::isPart(const QelBase* obj) const {
+    if (!obj) return false;
+    const QelBase* const parts[] = {space,           blender,         hud,          enemyShotLayer,
+                                    collectibleLayer, underEffectLayer, enemyLayer,   playerShotLayer,
+                                    weaponEffectLayer, playerLayer,     overEffectLayer};
+    for (const QelBase* part : parts)
+        if (part == obj) return true;
+    return false;
+}
+
+bool GameController::isFinishedState(int32_t state) {
+    return state == STATE_WAVE_DONE || state >= STATE_GAME_WON;
+}
+
+bool GameController::canEnterState() const {
+    return stateBase.state != STATE_WAVE_CLEARED || (planet >= 0 && planet < PLANETS);
 }
 
 bool GameController::isSecondToLastWave() const {
@@ -694,6 +715,12 @@ void GameController::enterWaveIntro() {
 }
 
 void GameController::enterWaveCleared() {
+    if (!canEnterState()) {
+        // The server's state call refuses such a switch; its go-to call with no delay
+        // switches here at once: nothing is counted past the table.
+        if (THEROLE && THEROLE->currentSender()) return;
+        QEL_ASSERT(planet>=0 && planet<PLANETS);
+    }
     ++wave;
     ++waveInPlanet;
     waveProgress = std::clamp(float(wave) / float(LASTWAVE), 0.0f, 1.0f);

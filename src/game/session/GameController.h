@@ -68,7 +68,8 @@ public:
     void local_construct();
 
     // The join snapshot: children, state, the eleven object pointers, the counters,
-    // the progress fractions, the music, the cheat count and the two health sums.
+    // the progress fractions, the music, the cheat count and the two health sums. A
+    // read with a star system, difficulty or music outside its table fails.
     void netReplicate(Packet& packet) override;
     // On a client: starts the music the state named.
     void netPostReplicate() override;
@@ -89,6 +90,13 @@ public:
     // game: true when it is whole and in range (saved-game checks).
     static bool checkProgress(bool bCheckpoint, Packet& packet);
 
+    // One of the sub-contexts or layers the controller holds.
+    bool isPart(const QelBase* obj) const;
+    // The states a game whose last star system is done (star system 13) can be in.
+    static bool isFinishedState(int32_t state);
+    // The current state's entry can run on the counters: a cleared wave (state 8)
+    // counts on inside the star-system table only.
+    bool canEnterState() const;
     // Predicates; false outside the star systems 0..12.
     bool isLastWave() const;
     bool isSecondToLastWave() const;

@@ -58,6 +58,11 @@ void addMessageProperties(BasicLink* list, int32_t& messengerI, int32_t& textID,
 
 void GameController::ConstructRpc::execute() { target->local_construct(); }
 
+void GameController::StateRpc::serialize(Packet& packet) {
+    serializeTarget(packet, target);
+    if (!packet.bWriting && !packet.isFailed() && !target->canEnterState()) packet.fail();
+}
+
 void GameController::StateRpc::execute() { target->local_onStateChange(); }
 
 void GameController::DamageRpc::serialize(Packet& packet) {

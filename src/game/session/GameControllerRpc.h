@@ -26,6 +26,9 @@ class GameController::StateRpc : public GameControllerTargetRpc {
     QEL_DECLARE_CLASS(StateRpc)
 public:
     StateRpc() : GameControllerTargetRpc(EXECONSERVER | EXECONCLIENT) {}
+    // The state the server set before must be one whose entry can run here, or the
+    // message fails.
+    void serialize(Packet& packet) override;
     void execute() override;
 };
 

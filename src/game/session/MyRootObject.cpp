@@ -19,6 +19,7 @@
 #include "game/objects/ScreenFader.h"
 #include "game/players/PlayerInfo.h"
 #include "game/session/GameClient.h"
+#include "game/enemies/Enemy.h"
 #include "game/session/GameController.h"
 #include "engine/core/Context.h"
 #include "game/session/ContextHUD.h"
@@ -244,6 +245,20 @@ void MyRootObject::setOverlay(ContextOverlay* obj) {
     SetOverlayRpc call;
     call.obj = obj;
     sendCall(call, this);
+}
+
+bool MyRootObject::mayNetDelete(const QelBase* obj) const {
+    if (obj == gameController || obj == playerInfoList || obj == contextOverlay || obj == contextChat) return false;
+    if (!NetRootObject::mayNetDelete(obj) || (gameController && gameController->isPart(obj))) return false;
+    // An enemy's sequencer and carried-items node have no parent: they go with their
+    // enemy only. Few deletes are of an object without a parent, so the scan is rare.
+    if (obj && !obj->parent && THEROLE) {
+        for (const auto& entry : THEROLE->objectMap) {
+            const auto* enemy = dynamic_cast<const Enemy*>(entry.second);
+            if (enemy && (enemy->motionSequencer == obj || enemy->carriedItems == obj)) return false;
+        }
+    }
+    return true;
 }
 
 void MyRootObject::local_setOverlay(ContextOverlay* obj) {

@@ -35,6 +35,10 @@ public:
     void start() override;
     void server_playerConnected(Node* node) override;
     void server_playerDisconnected(Node* node) override;
+    // Neither the controller, the player list, the overlay and chat screens, the
+    // controller's parts nor what an enemy holds without a parent (its sequencer and
+    // carried items).
+    bool mayNetDelete(const QelBase* obj) const override;
 
     // The players always; the rest of the game only while no overlay is open; the
     // overlay and the chat screen on clients; Escape or Pause opens the pause

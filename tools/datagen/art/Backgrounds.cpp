@@ -671,7 +671,7 @@ struct TitleLine {
     double top, height, arch;
 };
 const TitleLine kTitle[] = {{"VANTOREL", 18, 60, 8}, {"DUNMERE", 102, 52, 0}};
-const char* const kSubtitle = "THE FEATHERED INVASION";
+const char* const kSubtitle = "THE RETURN OF THE HEN";
 
 void titleLetters(cairo_t* cr, const std::function<void(double height)>& stroke) {
     for (const TitleLine& line : kTitle)

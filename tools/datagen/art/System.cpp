@@ -230,12 +230,14 @@ TextureSpec languageFlags() {
 }
 
 // Probes of the graphics auto-configuration: 0 a 6 × 6 probe brightest at (3, 3),
-// 1 an opaque white block, 2 unused, 3 an opaque blue block.
+// 1 an opaque white block, 2 unused, 3 blue texels with alpha 0: drawn over skin 1,
+// a device that modulates texture and diffuse alpha leaves the white as it is, one
+// that drops the texture alpha tints it blue.
 TextureSpec autoConfigure() {
     TextureSpec t = art::texture({"autoConfigure"}, "gfx/system/autoconfigure.tga", 0, 64, 16);
     t.frames = {{0, 0, 6, 6}, {16, 0, 16, 16}, {32, 0, 16, 16}, {48, 0, 16, 16}};
     t.draw = [](Canvas& c, const TextureSpec& spec) {
-        c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
+        c.eachFrame(spec.frames, [&c](cairo_t* cr, int i, const Frame& f) {
             switch (i) {
             case 0:
                 cairo_set_source_rgba(cr, 0.05, 0.05, 0.05, 1);
@@ -253,8 +255,7 @@ TextureSpec autoConfigure() {
                 cairo_paint(cr);
                 break;
             default:
-                cairo_set_source_rgba(cr, 0, 0, 1, 1);
-                cairo_paint(cr);
+                c.putClear(f.left, f.top, f.width, f.height, {0, 0, 1});
                 break;
             }
         });

@@ -1,0 +1,75 @@
+// The game's fixed parts die only with the game: a server's network delete of the
+// controller, one of its sub-contexts or layers, or a destroy of the children that
+// hold them fails the message (the client drops the server and keeps its parts),
+// while the objects in play are still deleted as before.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/QelBaseRpc.h"
+#include "engine/net/NetRootObject.h"
+#include "game/session/ContextSpace.h"
+#include "session/SessionStatesFixture.h"
+
+namespace {
+
+class PeerDeletePartsTest : public test::SessionStatesFixture {
+protected:
+    void SetUp() override {
+        SessionStatesFixture::SetUp();
+        startAndJoin();
+    }
+    // The server's call as it sends it, without running it there; true when the client
+    // dropped the server for it.
+    bool clientRefuses(const std::function<void()>& send) {
+        harness->onServer(send);
+        return harness->stepUntil([&] { return harness->client->bPeerFault; }, 64);
+    }
+    static void sendDelete(QelBase* obj) {
+        NetRootObject::DeleteRpc call;
+        call.target = static_cast<NetRootObject*>(THEROLE->root);
+        call.o = obj;
+        call.send();
+    }
+};
+
+TEST_F(PeerDeletePartsTest, ADeleteOfTheControllersSpaceFailsTheMessage) {
+    ContextSpace* space = gcClient()->space;
+    EXPECT_TRUE(clientRefuses([&] { sendDelete(gcServer()->space); }));
+    EXPECT_EQ(gcClient()->space, space);
+    EXPECT_EQ(harness->client->findObject(space->objectUID, false), space);
+}
+
+TEST_F(PeerDeletePartsTest, ADeleteOfTheControllerFailsTheMessage) {
+    GameController* gc = gcClient();
+    const int32_t uid = gc->objectUID;
+    EXPECT_TRUE(clientRefuses([&] { sendDelete(gcServer()); }));
+    EXPECT_EQ(harness->client->findObject(uid, false), gc);
+}
+
+TEST_F(PeerDeletePartsTest, DestroyingTheControllersChildrenFailsTheMessage) {
+    QelBase* layer = gcClient()->enemyLayer;
+    const int32_t uid = layer->objectUID;
+    EXPECT_TRUE(clientRefuses([&] {
+        QelBase::DestroyChildrenRpc call;
+        call.target = gcServer();
+        call.send();
+    }));
+    EXPECT_EQ(harness->client->findObject(uid, false), layer);
+}
+
+TEST_F(PeerDeletePartsTest, ObjectsInPlayAreStillDeleted) {
+    int32_t id = 0;
+    harness->onServer([&] {
+        auto* node = new QelBase;
+        THEROLE->registerObject(node);
+        gcServer()->enemyLayer->rpc_addChild(node);
+        id = node->objectUID;
+    });
+    ASSERT_TRUE(harness->stepUntil([&] { return harness->client->findObject(id, false) != nullptr; }, 64));
+    harness->onServer([&] { gcServer()->enemyLayer->rpc_destroyChildren(); });
+    ASSERT_TRUE(harness->stepUntil([&] { return harness->client->findObject(id, false) == nullptr; }, 64));
+    EXPECT_FALSE(harness->client->bPeerFault);
+}
+
+} // namespace
