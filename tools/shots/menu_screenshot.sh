@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Shows the real program's main menu in one language on a virtual X display and saves
 # what the window shows as a PNG: evidence that the screens draw that language's texts.
-# Usage: tools/shots/menu_screenshot.sh BUILD_DIR LANGUAGE(0-6) OUT.png
-# Needs xvfb, x11-apps and netpbm (installed by the script when missing).
+# Usage: tools/shots/menu_screenshot.sh BUILD_DIR LANGUAGE(0-6) OUT.png [NAME]
+# Without NAME the picture shows the first start's name dialog; with NAME the name is
+# typed into it (a real X client's quick key taps) and the picture shows the main menu
+# that greets that player.
+# Needs xvfb, x11-apps, netpbm and xdotool (installed by the script when missing).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 language=$2
 out=$(realpath -m "$3")
+name=${4:-}
 need=()
-for tool in Xvfb:xvfb xwd:x11-apps pnmtopng:netpbm; do
+for tool in Xvfb:xvfb xwd:x11-apps pnmtopng:netpbm xdotool:xdotool; do
   command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -43,5 +47,14 @@ done
 # without a window manager does not reliably hand the window the keyboard, so no key
 # is relied on.
 sleep 100
+if [ -n "$name" ]; then
+  xdotool type --delay 30 "$name"
+  xdotool key --delay 0 Return
+  for _ in $(seq 20); do
+    grep -q "Changing profile to" "$work/TQZ.log" 2>/dev/null && break
+    sleep 0.5
+  done
+  sleep 6 # the main menu's subtitle unfolds after the dialog closes
+fi
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out"
 echo "$out"
