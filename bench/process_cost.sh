@@ -26,15 +26,8 @@ shift $((OPTIND - 1))
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 
-need=()
-for tool in Xvfb:xvfb xdotool:xdotool xwd:x11-apps convert:imagemagick cc:gcc; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+. "$(dirname "$0")/../tools/need_tools.sh"
+need_tools Xvfb:xvfb xdotool:xdotool xwd:x11-apps convert:imagemagick cc:gcc
 peer_bin=$(command -v chromium-bsu || true)
 [ -x /usr/games/chromium-bsu ] && peer_bin=/usr/games/chromium-bsu
 [ "$peer" -eq 1 ] && [ -z "$peer_bin" ] && echo "peer not installed (apt-get install chromium-bsu): measuring this program only" && peer=0

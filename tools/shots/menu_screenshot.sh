@@ -11,15 +11,8 @@ build=$(cd "$1" && pwd)
 language=$2
 out=$(realpath -m "$3")
 name=${4:-}
-need=()
-for tool in Xvfb:xvfb xwd:x11-apps pnmtopng:netpbm xdotool:xdotool; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+. "$(dirname "$0")/../need_tools.sh"
+need_tools Xvfb:xvfb xwd:x11-apps pnmtopng:netpbm xdotool:xdotool
 
 work=$(mktemp -d)
 game="" xvfb=""
