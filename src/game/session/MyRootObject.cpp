@@ -250,15 +250,21 @@ void MyRootObject::setOverlay(ContextOverlay* obj) {
 bool MyRootObject::mayNetDelete(const QelBase* obj) const {
     if (obj == gameController || obj == playerInfoList || obj == contextOverlay || obj == contextChat) return false;
     if (!NetRootObject::mayNetDelete(obj) || (gameController && gameController->isPart(obj))) return false;
-    // An enemy's sequencer and carried-items node have no parent: they go with their
-    // enemy only. Few deletes are of an object without a parent, so the scan is rare.
-    if (obj && !obj->parent && THEROLE) {
-        for (const auto& entry : THEROLE->objectMap) {
-            const auto* enemy = dynamic_cast<const Enemy*>(entry.second);
-            if (enemy && (enemy->motionSequencer == obj || enemy->carriedItems == obj)) return false;
-        }
+    // An enemy's sequencer and carried-items node have no parent (and get none from a
+    // peer): they go with their enemy only.
+    return !obj || obj->parent || !isHeldByEnemy(obj);
+}
+
+bool MyRootObject::mayAdopt(const QelBase* obj) const { return !isHeldByEnemy(obj); }
+
+bool MyRootObject::isHeldByEnemy(const QelBase* obj) {
+    // Few deletes and adoptions are of an object without a parent: the scan is rare.
+    if (!obj || !THEROLE) return false;
+    for (const auto& entry : THEROLE->objectMap) {
+        const auto* enemy = dynamic_cast<const Enemy*>(entry.second);
+        if (enemy && (enemy->motionSequencer == obj || enemy->carriedItems == obj)) return true;
     }
-    return true;
+    return false;
 }
 
 void MyRootObject::local_setOverlay(ContextOverlay* obj) {
