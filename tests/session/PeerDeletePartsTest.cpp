@@ -103,6 +103,52 @@ TEST_F(PeerHeldNodeTest, AnAdoptionOfAnEnemysSequencerFailsTheMessage) {
     expectKept();
 }
 
+// Copies as a server could write them: the client reads the server object's replica.
+class PeerHeldCopyTest : public PeerHeldNodeTest {
+protected:
+    bool copyFails(QelBase* serverObject) {
+        Packet message;
+        THEROLE = harness->server;
+        harness->server->writeCommand(&message, NetRole::CMD_COPYOBJ);
+        int32_t uid = serverObject->objectUID;
+        message.doUInt(uid);
+        serverObject->netReplicate(message);
+        message.rewindToRead();
+        message.sourceNode = harness->clientNode();
+        harness->client->processMessage(&message);
+        THEROLE = nullptr;
+        return message.isFailed() && harness->client->bPeerFault;
+    }
+};
+
+TEST_F(PeerHeldCopyTest, ACopyWhoseChildrenNameTheSequencerFailsTheMessage) {
+    QelBase* layer = gcServer()->enemyLayer;
+    layer->append(group->motionSequencer);
+    EXPECT_TRUE(copyFails(layer));
+    layer->remove(group->motionSequencer);
+    expectKept();
+}
+
+TEST_F(PeerHeldCopyTest, ACopyOfTheEnemyNamingAnotherSequencerFailsTheMessage) {
+    MotionSequencer* other = nullptr;
+    harness->onServer([&] {
+        other = new MotionSequencer;
+        THEROLE->registerObject(other);
+        // In the tree, so that both roles' copies go with it.
+        gcServer()->underEffectLayer->rpc_addChild(other);
+    });
+    const int32_t otherUid = other->objectUID;
+    harness->stepNetworkTicks(1);
+    ASSERT_TRUE(harness->stepUntil([&] { return harness->client->findObject(otherUid, false) != nullptr; }, 64));
+    MotionSequencer* own = group->motionSequencer;
+    group->motionSequencer = other;
+    EXPECT_TRUE(copyFails(group));
+    group->motionSequencer = own;
+    expectKept();
+    EXPECT_EQ(dynamic_cast<EnemyGroup*>(harness->client->findObject(group->objectUID, false))->motionSequencer,
+              clientSequencer);
+}
+
 TEST_F(PeerDeletePartsTest, ObjectsInPlayAreStillDeleted) {
     int32_t id = 0;
     harness->onServer([&] {

@@ -20,6 +20,7 @@
 #include "game/players/PlayerInfo.h"
 #include "game/session/GameClient.h"
 #include "game/enemies/Enemy.h"
+#include "game/objects/MotionSequencer.h"
 #include "game/session/GameController.h"
 #include "engine/core/Context.h"
 #include "game/session/ContextHUD.h"
@@ -258,8 +259,10 @@ bool MyRootObject::mayNetDelete(const QelBase* obj) const {
 bool MyRootObject::mayAdopt(const QelBase* obj) const { return !isHeldByEnemy(obj); }
 
 bool MyRootObject::isHeldByEnemy(const QelBase* obj) {
-    // Few deletes and adoptions are of an object without a parent: the scan is rare.
+    // Only a sequencer or a plain node can be held, and few deletes and adoptions are
+    // of one without a parent: the scan is rare.
     if (!obj || !THEROLE) return false;
+    if (!dynamic_cast<const MotionSequencer*>(obj) && obj->getClass() != QelBase::staticClass()) return false;
     for (const auto& entry : THEROLE->objectMap) {
         const auto* enemy = dynamic_cast<const Enemy*>(entry.second);
         if (enemy && (enemy->motionSequencer == obj || enemy->carriedItems == obj)) return true;
