@@ -1,13 +1,16 @@
 // The game's fixed parts die only with the game: a server's network delete of the
 // controller, one of its sub-contexts or layers, or a destroy of the children that
-// hold them fails the message (the client drops the server and keeps its parts),
-// while the objects in play are still deleted as before.
+// hold them fails the message (the client drops the server and keeps its parts), and
+// so do a delete or an adoption of what an enemy holds without a parent (its
+// sequencer), while the objects in play are still deleted as before.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "engine/core/QelBaseRpc.h"
 #include "engine/net/NetRootObject.h"
+#include "game/enemies/EnemyGroup.h"
+#include "game/objects/MotionSequencer.h"
 #include "game/session/ContextSpace.h"
 #include "session/SessionStatesFixture.h"
 
@@ -56,6 +59,94 @@ TEST_F(PeerDeletePartsTest, DestroyingTheControllersChildrenFailsTheMessage) {
         call.send();
     }));
     EXPECT_EQ(harness->client->findObject(uid, false), layer);
+}
+
+class PeerHeldNodeTest : public PeerDeletePartsTest {
+protected:
+    void SetUp() override {
+        PeerDeletePartsTest::SetUp();
+        harness->onServer([&] {
+            group = new EnemyGroup;
+            THEROLE->registerObject(group);
+            group->construct();
+            // Empty, it stays: the server alone decides a group's end.
+            group->bDieWhenEmpty = false;
+            gcServer()->enemyLayer->rpc_addChild(group);
+        });
+        const int32_t uid = group->motionSequencer->objectUID;
+        ASSERT_TRUE(harness->stepUntil([&] { return harness->client->findObject(uid, false) != nullptr; }, 64))
+            << harness->client->peerFaultText;
+        clientSequencer = dynamic_cast<MotionSequencer*>(harness->client->findObject(uid, false));
+        ASSERT_NE(clientSequencer, nullptr);
+        ASSERT_FALSE(harness->client->bPeerFault);
+    }
+    void expectKept() {
+        EXPECT_EQ(harness->client->findObject(clientSequencer->objectUID, false), clientSequencer);
+        EXPECT_EQ(clientSequencer->parent, nullptr);
+    }
+    EnemyGroup* group = nullptr;
+    MotionSequencer* clientSequencer = nullptr;
+};
+
+TEST_F(PeerHeldNodeTest, ADeleteOfAnEnemysSequencerFailsTheMessage) {
+    EXPECT_TRUE(clientRefuses([&] { sendDelete(group->motionSequencer); }));
+    expectKept();
+}
+
+TEST_F(PeerHeldNodeTest, AnAdoptionOfAnEnemysSequencerFailsTheMessage) {
+    EXPECT_TRUE(clientRefuses([&] {
+        QelBase::AddChildRpc call;
+        call.target = gcServer()->enemyLayer;
+        call.obj = group->motionSequencer;
+        call.send();
+    }));
+    expectKept();
+}
+
+// Copies as a server could write them: the client reads the server object's replica.
+class PeerHeldCopyTest : public PeerHeldNodeTest {
+protected:
+    bool copyFails(QelBase* serverObject) {
+        Packet message;
+        THEROLE = harness->server;
+        harness->server->writeCommand(&message, NetRole::CMD_COPYOBJ);
+        int32_t uid = serverObject->objectUID;
+        message.doUInt(uid);
+        serverObject->netReplicate(message);
+        message.rewindToRead();
+        message.sourceNode = harness->clientNode();
+        harness->client->processMessage(&message);
+        THEROLE = nullptr;
+        return message.isFailed() && harness->client->bPeerFault;
+    }
+};
+
+TEST_F(PeerHeldCopyTest, ACopyWhoseChildrenNameTheSequencerFailsTheMessage) {
+    QelBase* layer = gcServer()->enemyLayer;
+    layer->append(group->motionSequencer);
+    EXPECT_TRUE(copyFails(layer));
+    layer->remove(group->motionSequencer);
+    expectKept();
+}
+
+TEST_F(PeerHeldCopyTest, ACopyOfTheEnemyNamingAnotherSequencerFailsTheMessage) {
+    MotionSequencer* other = nullptr;
+    harness->onServer([&] {
+        other = new MotionSequencer;
+        THEROLE->registerObject(other);
+        // In the tree, so that both roles' copies go with it.
+        gcServer()->underEffectLayer->rpc_addChild(other);
+    });
+    const int32_t otherUid = other->objectUID;
+    harness->stepNetworkTicks(1);
+    ASSERT_TRUE(harness->stepUntil([&] { return harness->client->findObject(otherUid, false) != nullptr; }, 64));
+    MotionSequencer* own = group->motionSequencer;
+    group->motionSequencer = other;
+    EXPECT_TRUE(copyFails(group));
+    group->motionSequencer = own;
+    expectKept();
+    EXPECT_EQ(dynamic_cast<EnemyGroup*>(harness->client->findObject(group->objectUID, false))->motionSequencer,
+              clientSequencer);
 }
 
 TEST_F(PeerDeletePartsTest, ObjectsInPlayAreStillDeleted) {

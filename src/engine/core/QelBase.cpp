@@ -45,7 +45,8 @@ void transferChildren(QelBase& self, Packet& packet, bool registeredOnly) {
     for (;;) {
         QelBase* child = nullptr;
         if (!packet.doPointer2(child)) return;
-        if (child->parent || isSelfOrAncestor(child, &self)) {
+        if (child->parent || isSelfOrAncestor(child, &self) ||
+            (THEROLE && THEROLE->root && !THEROLE->root->mayAdopt(child))) {
             packet.fail();
             return;
         }

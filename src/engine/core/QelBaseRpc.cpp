@@ -87,7 +87,9 @@ void QelBase::AddChildRpc::serialize(Packet& packet) {
     QelBaseTargetRpc::serialize(packet);
     packet.doPointer2(obj);
     if (packet.bWriting || packet.isFailed()) return;
-    if (!obj || obj->parent || isSelfOrAncestor(obj, target) || obj == THEROLE->root) packet.fail();
+    if (!obj || obj->parent || isSelfOrAncestor(obj, target) || obj == THEROLE->root ||
+        (THEROLE->root && !THEROLE->root->mayAdopt(obj)))
+        packet.fail();
 }
 
 void QelBase::AddChildRpc::addPropertiesTo(BasicLink* list) {

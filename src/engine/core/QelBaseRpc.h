@@ -23,8 +23,9 @@ public:
 class QelBase::AddChildRpc : public QelBaseTargetRpc {
     QEL_DECLARE_CLASS(AddChildRpc)
 public:
-    // A received child must be unlinked, and neither the root nor the target or one
-    // of its ancestors, or the message fails.
+    // A received child must be unlinked, neither the root nor the target or one of
+    // its ancestors, and one the root lets be adopted (NetRootObject::mayAdopt), or
+    // the message fails.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     void execute() override;

@@ -16,6 +16,8 @@ void NetRootObject::server_playerDisconnected(Node*) {}
 
 bool NetRootObject::mayNetDelete(const QelBase* obj) const { return obj != this; }
 
+bool NetRootObject::mayAdopt(const QelBase*) const { return true; }
+
 void NetRootObject::addPropertiesTo(BasicLink* list) {
     QelBase::addPropertiesTo(list);
     if (THEROLE) list->append(new PropertyInt("THEROLE->nextObjectUID", Property::UNSIGNED, &THEROLE->nextObjectUID));

@@ -32,6 +32,9 @@ public:
     // parent's children): the root never dies so, and a game adds the objects it holds
     // as fixed parts. A refused delete fails the message.
     virtual bool mayNetDelete(const QelBase* obj) const;
+    // Whether a peer's message may give `obj`, which has no parent, one: a game refuses
+    // the parentless objects it holds, which would die with a parent.
+    virtual bool mayAdopt(const QelBase* obj) const;
 
     // Every host's shared generator restarts from `seed`.
     void netSeed(uint32_t seed);

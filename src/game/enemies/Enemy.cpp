@@ -157,9 +157,29 @@ void Enemy::tickMotion(double time, double dt) {
 
 void Enemy::netReplicate(Packet& packet) {
     GameObject::netReplicate(packet);
-    packet.doPointer(carriedItems);
-    packet.doPointer(motionSequencer);
+    if (packet.bWriting) {
+        packet.doPointer(carriedItems);
+        packet.doPointer(motionSequencer);
+        packet.doInt(health);
+        return;
+    }
+    // The enemy owns the two nodes: it takes them once, unparented and nobody else's,
+    // and a later copy must name the same ones.
+    QelBase* carried = nullptr;
+    MotionSequencer* sequencer = nullptr;
+    packet.doPointer(carried);
+    packet.doPointer(sequencer);
     packet.doInt(health);
+    const auto takes = [](const QelBase* held, const QelBase* read) {
+        return read == held || (!held && (!read || (!read->parent && !MyRootObject::isHeldByEnemy(read))));
+    };
+    if (packet.isFailed() || !takes(carriedItems, carried) || !takes(motionSequencer, sequencer) ||
+        (carried && carried == sequencer)) {
+        packet.fail();
+        return;
+    }
+    carriedItems = carried;
+    motionSequencer = sequencer;
 }
 
 void Enemy::netPostReplicate() {

@@ -53,7 +53,9 @@ public:
     void tick(double time, double dt) override;
     // The GameObject drawing; with the debug bit also the motion and the health.
     void render() override;
-    // The GameObject fields, the carried node, the sequencer, the health.
+    // The GameObject fields, the carried node, the sequencer, the health. A read that
+    // gives the enemy other nodes than it holds, or nodes with a parent or another
+    // enemy's, fails.
     void netReplicate(Packet& packet) override;
     // The hit areas into the game's enemy-area list.
     void netPostReplicate() override;

@@ -20,6 +20,7 @@
 #include "game/players/PlayerInfo.h"
 #include "game/session/GameClient.h"
 #include "game/enemies/Enemy.h"
+#include "game/objects/MotionSequencer.h"
 #include "game/session/GameController.h"
 #include "engine/core/Context.h"
 #include "game/session/ContextHUD.h"
@@ -250,15 +251,23 @@ void MyRootObject::setOverlay(ContextOverlay* obj) {
 bool MyRootObject::mayNetDelete(const QelBase* obj) const {
     if (obj == gameController || obj == playerInfoList || obj == contextOverlay || obj == contextChat) return false;
     if (!NetRootObject::mayNetDelete(obj) || (gameController && gameController->isPart(obj))) return false;
-    // An enemy's sequencer and carried-items node have no parent: they go with their
-    // enemy only. Few deletes are of an object without a parent, so the scan is rare.
-    if (obj && !obj->parent && THEROLE) {
-        for (const auto& entry : THEROLE->objectMap) {
-            const auto* enemy = dynamic_cast<const Enemy*>(entry.second);
-            if (enemy && (enemy->motionSequencer == obj || enemy->carriedItems == obj)) return false;
-        }
+    // An enemy's sequencer and carried-items node have no parent (and get none from a
+    // peer): they go with their enemy only.
+    return !obj || obj->parent || !isHeldByEnemy(obj);
+}
+
+bool MyRootObject::mayAdopt(const QelBase* obj) const { return !isHeldByEnemy(obj); }
+
+bool MyRootObject::isHeldByEnemy(const QelBase* obj) {
+    // Only a sequencer or a plain node can be held, and few deletes and adoptions are
+    // of one without a parent: the scan is rare.
+    if (!obj || !THEROLE) return false;
+    if (!dynamic_cast<const MotionSequencer*>(obj) && obj->getClass() != QelBase::staticClass()) return false;
+    for (const auto& entry : THEROLE->objectMap) {
+        const auto* enemy = dynamic_cast<const Enemy*>(entry.second);
+        if (enemy && (enemy->motionSequencer == obj || enemy->carriedItems == obj)) return true;
     }
-    return true;
+    return false;
 }
 
 void MyRootObject::local_setOverlay(ContextOverlay* obj) {

@@ -39,6 +39,10 @@ public:
     // controller's parts nor what an enemy holds without a parent (its sequencer and
     // carried items).
     bool mayNetDelete(const QelBase* obj) const override;
+    // Not an enemy's sequencer or carried-items node.
+    bool mayAdopt(const QelBase* obj) const override;
+    // The object is a registered enemy's sequencer or carried-items node.
+    static bool isHeldByEnemy(const QelBase* obj);
 
     // The players always; the rest of the game only while no overlay is open; the
     // overlay and the chat screen on clients; Escape or Pause opens the pause
