@@ -203,6 +203,12 @@ bool decodeOgg(const uint8_t* data, size_t size, Pcm* out) {
         out->rate = int(info->rate);
         out->channels = channels;
         out->samples.clear();
+        // A sample is kept as decoded: room for exactly the length the stream
+        // states, not the slack of a growing vector (a damaged length only costs
+        // a regrowth, and the cap still holds).
+        const ogg_int64_t stated = ov_pcm_total(&vf, -1);
+        if (stated > 0 && size_t(stated) <= kMaxDecodedSamples / size_t(channels))
+            out->samples.reserve(size_t(stated) * size_t(channels));
         ok = true;
         for (;;) {
             float** pcm = nullptr;
@@ -223,6 +229,7 @@ bool decodeOgg(const uint8_t* data, size_t size, Pcm* out) {
         }
         if (out->samples.empty())
             ok = false;
+        out->samples.shrink_to_fit();
     }
     ov_clear(&vf);
     return ok;

@@ -1,7 +1,10 @@
-// The program's folder, from /proc/self/exe.
+// The program's folder, from /proc/self/exe; the heap's free pages.
 #include "qelplat/process.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace plat {
 
@@ -18,6 +21,12 @@ std::string programFolder() {
 bool enterProgramFolder() {
     std::string folder = programFolder();
     return !folder.empty() && ::chdir(folder.c_str()) == 0;
+}
+
+void returnFreeHeap() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 } // namespace plat

@@ -9,6 +9,7 @@
 #include "engine/media/Quad.h"
 #include "engine/media/UColor.h"
 #include "game/menus/WidgetResources.h"
+#include "qelplat/process.h"
 
 QEL_IMPLEMENT_CLASS(ContextAutoConfigure)
 
@@ -94,6 +95,8 @@ void ContextAutoConfigure::onExit(bool removed) {
         QEL_LOG("bTFACTORSupport: %s", yesNo(g.bTFACTORSupport));
     }
     g.setGlobalRenderState();
+    // The last step of starting up: what loading and the measuring freed goes back.
+    plat::returnFreeHeap();
 }
 
 void ContextAutoConfigure::renderContents() {
