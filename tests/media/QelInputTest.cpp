@@ -309,6 +309,38 @@ TEST_F(QelInputTest, TwoKeysInOneFrameGiveTheLowerCode) {
     EXPECT_EQ(input->getPressedKeyRepeated(), DIK_Q);
 }
 
+// Shift and the letter inside one frame (a quick tap): the letter, typed as a capital.
+TEST_F(QelInputTest, ModifierWithAKeyInOneFrameGivesTheKey) {
+    startAndAcquire();
+    struct Case {
+        int modifier;
+        int key;
+        char typed;
+    } cases[] = {
+        {DIK_LSHIFT, DIK_M, 'M'},     // 0x2A before 0x32
+        {DIK_RSHIFT, DIK_Z, 'Z'},     // 0x36 before 0x2C
+        {DIK_LSHIFT, DIK_RETURN, 13}, // 0x2A after 0x1C
+        {DIK_LCONTROL, DIK_A, 'a'},
+        {DIK_LMENU, DIK_F1, 0},
+    };
+    for (const Case& c : cases) {
+        plat::null::setKey(c.modifier, true);
+        plat::null::setKey(c.key, true);
+        frame();
+        EXPECT_EQ(input->getPressedKey(), c.key) << "modifier " << c.modifier;
+        EXPECT_EQ(input->keyToAscii(input->getPressedKey()), c.typed) << "modifier " << c.modifier;
+        EXPECT_EQ(input->getPressedKeyRepeated(), c.key) << "modifier " << c.modifier;
+        plat::null::setKey(c.modifier, false);
+        plat::null::setKey(c.key, false);
+        frame();
+    }
+    // Alone, a modifier is a key like any other (a control can be bound to it).
+    plat::null::setKey(DIK_RSHIFT, true);
+    plat::null::setKey(DIK_LCONTROL, true);
+    frame();
+    EXPECT_EQ(input->getPressedKey(), DIK_LCONTROL);
+}
+
 struct RepeatCase {
     const char* what;
     bool releaseMode;

@@ -266,10 +266,25 @@ bool QelInput::isKeyReleased(int code) const {
     return !(keyState[code] & 0x80) && (previousKeyState[code] & 0x80);
 }
 
+// Shift, Ctrl and Alt go down a moment before the key they modify; when both land in
+// one frame (a quick typist, an on-screen keyboard) the key is what was meant.
+static bool isModifierKey(int code) {
+    switch (code) {
+    case DIK_LSHIFT: case DIK_RSHIFT: case DIK_LCONTROL: case DIK_RCONTROL: case DIK_LMENU: case DIK_RMENU:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int QelInput::getPressedKey() const {
-    for (int code = 0; code < kCodeCount; ++code)
-        if (isKeyPressed(code)) return code;
-    return 0;
+    int modifier = 0;
+    for (int code = 0; code < kCodeCount; ++code) {
+        if (!isKeyPressed(code)) continue;
+        if (!isModifierKey(code)) return code;
+        if (!modifier) modifier = code;
+    }
+    return modifier;
 }
 
 int QelInput::getPressedKeyRepeated() {

@@ -53,7 +53,8 @@ public:
     bool isKeyPressed(int code) const;
     // The code came up this frame.
     bool isKeyReleased(int code) const;
-    // The lowest code that went down this frame, or 0.
+    // The lowest code that went down this frame, or 0; Shift, Ctrl and Alt only when
+    // no other key went down with them.
     int getPressedKey() const;
     // As getPressedKey, and while that key stays down it comes again after
     // repeatDelay and then every repeatRate.
