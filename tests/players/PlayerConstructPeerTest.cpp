@@ -1,6 +1,7 @@
 // The player record's construct call builds the ship once, in a game: from the server
 // a second construct, or one for a record outside a game, fails the message (the
 // client drops the server and keeps its one ship); our own repeated construct is fatal.
+// A copy of the record may not give it another ship either.
 #include <gtest/gtest.h>
 
 #include "engine/core/Packet.h"
@@ -36,6 +37,32 @@ TEST_F(PlayerConstructPeerTest, ASecondConstructFromTheServerFailsItsMessage) {
     EXPECT_EQ(ships(*harness->client), 1);
     EXPECT_EQ(clientPlayer()->getShip(), ship);
     EXPECT_EQ(clientPlayer()->_playerName, "guest");
+}
+
+// The record's copy as a server could write it, naming no ship or the record's own.
+TEST_F(PlayerConstructPeerTest, ACopyOfTheRecordMustNameTheShipItHolds) {
+    startAndJoin();
+    PlayerObject* ship = clientPlayer()->getShip();
+    auto copyFails = [&] {
+        Packet message;
+        THEROLE = harness->server;
+        harness->server->writeCommand(&message, NetRole::CMD_COPYOBJ);
+        int32_t uid = serverPlayer()->objectUID;
+        message.doUInt(uid);
+        serverPlayer()->netReplicate(message);
+        message.rewindToRead();
+        message.sourceNode = harness->clientNode();
+        harness->client->processMessage(&message);
+        THEROLE = nullptr;
+        return message.isFailed();
+    };
+    EXPECT_FALSE(copyFails());
+    EXPECT_EQ(clientPlayer()->getShip(), ship);
+    PlayerObject* serverShip = serverPlayer()->getShip();
+    serverPlayer()->ship.target = nullptr;
+    EXPECT_TRUE(copyFails());
+    serverPlayer()->ship.target = serverShip;
+    EXPECT_EQ(clientPlayer()->getShip(), ship);
 }
 
 TEST_F(PlayerConstructPeerTest, AConstructForARecordOutsideAGameFailsTheRead) {

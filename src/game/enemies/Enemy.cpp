@@ -87,6 +87,11 @@ Enemy::~Enemy() {
     MotionSequencer* sequencer = motionSequencer;
     carriedItems = nullptr;
     motionSequencer = nullptr;
+    // A held node the enemy was put under is dying already.
+    for (BasicLink* p = parent; p; p = p->parent) {
+        if (p == carried) carried = nullptr;
+        if (p == sequencer) sequencer = nullptr;
+    }
     destroyHeldNode(carried);
     destroyHeldNode(sequencer);
 }
@@ -173,8 +178,9 @@ void Enemy::netReplicate(Packet& packet) {
     const auto takes = [](const QelBase* held, const QelBase* read) {
         return read == held || (!held && (!read || (!read->parent && !MyRootObject::isHeldByEnemy(read))));
     };
-    if (packet.isFailed() || !takes(carriedItems, carried) || !takes(motionSequencer, sequencer) ||
-        (carried && carried == sequencer)) {
+    // The carried-items node is a plain node, as local_construct makes it.
+    const bool plain = !carried || carried->getClass() == QelBase::staticClass();
+    if (packet.isFailed() || !plain || !takes(carriedItems, carried) || !takes(motionSequencer, sequencer)) {
         packet.fail();
         return;
     }

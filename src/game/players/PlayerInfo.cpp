@@ -48,11 +48,22 @@ PlayerInfo::PlayerInfo() = default;
 PlayerInfo::~PlayerInfo() {
     if (QelBase* s = ship.target) {
         ship.assign(nullptr);
+        // A ship the record was put under is dying already.
+        for (BasicLink* p = parent; p; p = p->parent)
+            if (p == s) return;
         s->destroy();
     }
 }
 
 PlayerObject* PlayerInfo::getShip() const { return static_cast<PlayerObject*>(ship.target); }
+
+bool PlayerInfo::isShipOfAnyRecord(const PlayerObject* s) {
+    const MyRootObject* root = currentRootObject();
+    if (!s || !root || !root->playerInfoList) return false;
+    for (BasicLink* l = root->playerInfoList->firstChild; l; l = l->next)
+        if (static_cast<PlayerInfo*>(l)->getShip() == s) return true;
+    return false;
+}
 
 bool PlayerInfo::isLocal() const { return THEROLE && THEROLE->hostUID == _ownerHostUID; }
 
@@ -307,7 +318,18 @@ void PlayerInfo::clearFrameInput() {
 void PlayerInfo::netReplicate(Packet& packet) {
     QelBase::netReplicate(packet);
     packet.doRawDWORD(_ownerHostUID);
-    ship.serialize(packet);
+    if (packet.bWriting) {
+        ship.serialize(packet);
+    } else {
+        // A record holds one ship of its own: the one it has, or, having none, a ship
+        // that no other record holds (an ancestor of its own would die twice).
+        PlayerObject* s = nullptr;
+        packet.doPointer(s);
+        if (!packet.isFailed() && (s == getShip() || (!getShip() && !isShipOfAnyRecord(s))))
+            ship.assign(s);
+        else
+            packet.fail();
+    }
     packet.doUString(_playerName);
     packet.doInt(_playerID);
     packet.doBool(bOutOfLives);

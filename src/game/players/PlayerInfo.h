@@ -60,6 +60,8 @@ public:
     // The server section (kill streak, pointer and ping relays, the input of frames
     // without a message) and, on the controlling client, the input step.
     void tick(double time, double dt) override;
+    // A read that gives the record another ship than it holds, or one another record
+    // holds, fails.
     void netReplicate(Packet& packet) override;
 
     // The player's part of a saved game, type 0 (wave) or 1 (star-system checkpoint);
@@ -117,6 +119,8 @@ public:
     // The player's colour; numbers above 3 reuse the four colours.
     uint32_t playerID2color() const;
     PlayerObject* getShip() const;
+    // A record in the root's player list holds the ship.
+    static bool isShipOfAnyRecord(const PlayerObject* s);
 
     // The controlling client's input step and its delayed pointer.
     void tickInput(double dt);
