@@ -18,7 +18,7 @@ protected:
         harness->server->gameType = 1;
         harness->client->gameType = 1;
         joinAndPlayUnprotected();
-        addOtherPlayer();
+        addForeignPlayer(); // a second player who keeps its lives, so the game is not lost
         setControllerState(GameController::STATE_PLAYING);
     }
     void TearDown() override {
@@ -26,18 +26,6 @@ protected:
         PlayersFixture::TearDown();
     }
 
-    // A second player who keeps its lives, so the game is not lost.
-    void addOtherPlayer() {
-        onServer([&] {
-            auto* other = new PlayerInfo;
-            THEROLE->registerObject(other);
-            other->construct(0x0BADF00D, 1, "Other");
-            other->rpc_netPostReplicate();
-            other->rpc_netPostInitialState();
-            serverRoot()->playerInfoList->rpc_addChild(other);
-        });
-        settle();
-    }
     // The controller held in a state on both hosts; in play, a wave enemy stands in
     // the server's enemy layer so that the wave does not end.
     void setControllerState(int32_t s) {

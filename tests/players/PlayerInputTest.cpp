@@ -25,20 +25,6 @@ protected:
     void untilServer(const std::function<bool(const PlayerInfo&)>& seen) {
         for (int i = 0; i < 32 && !seen(*serverPlayer()); ++i) frame();
     }
-    // A record of another host, made on the server as a joining player's is.
-    PlayerInfo* addForeignPlayer() {
-        PlayerInfo* other = nullptr;
-        onServer([&] {
-            other = new PlayerInfo;
-            THEROLE->registerObject(other);
-            other->construct(0x0BADF00D, 1, "Other");
-            other->rpc_netPostReplicate();
-            other->rpc_netPostInitialState();
-            serverRoot()->playerInfoList->rpc_addChild(other);
-        });
-        settle();
-        return other;
-    }
     PlayerInfo* clientCopyOf(const PlayerInfo* serverRecord) const {
         return static_cast<PlayerInfo*>(harness->client->findObject(serverRecord->objectUID, false));
     }

@@ -69,6 +69,21 @@ protected:
             addSound(name);
     }
 
+    // A record of another host, made on the server as a joining player's is.
+    PlayerInfo* addForeignPlayer() {
+        PlayerInfo* other = nullptr;
+        onServer([&] {
+            other = new PlayerInfo;
+            THEROLE->registerObject(other);
+            other->construct(0x0BADF00D, 1, "Other");
+            other->rpc_netPostReplicate();
+            other->rpc_netPostInitialState();
+            serverRoot()->playerInfoList->rpc_addChild(other);
+        });
+        settle();
+        return other;
+    }
+
     // One engine frame: the frame counter moves on first, as the engine's frame does.
     void frame() {
         ++qel->frameCount;
