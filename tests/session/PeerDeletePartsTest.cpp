@@ -2,7 +2,8 @@
 // controller, one of its sub-contexts or layers, or a destroy of the children that
 // hold them fails the message (the client drops the server and keeps its parts), and
 // so do a delete or an adoption of what an enemy holds without a parent (its
-// sequencer), while the objects in play are still deleted as before.
+// sequencer), a copy naming another one, and an adoption that would leave an enemy
+// under what it holds, while the objects in play are still deleted as before.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -147,6 +148,43 @@ TEST_F(PeerHeldCopyTest, ACopyOfTheEnemyNamingAnotherSequencerFailsTheMessage) {
     expectKept();
     EXPECT_EQ(dynamic_cast<EnemyGroup*>(harness->client->findObject(group->objectUID, false))->motionSequencer,
               clientSequencer);
+}
+
+// A sequencer's copy that names another node to keep its finished movers: one the
+// enemy dies with and of another class (its layer), or one an enemy holds (its
+// carried items).
+class PeerFinishedNodeCopyTest : public PeerHeldCopyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PeerFinishedNodeCopyTest, ACopyOfTheSequencerNamingAnotherFinishedNodeFailsTheMessage) {
+    QelBase* node = GetParam() ? gcServer()->enemyLayer : group->carriedItems;
+    MotionSequencer* sequencer = group->motionSequencer;
+    QelBase* own = sequencer->getFinishedMovers();
+    QelBase* clientOwn = clientSequencer->getFinishedMovers();
+    ASSERT_NE(own, nullptr);
+    sequencer->finishedMovers.assign(node);
+    EXPECT_TRUE(copyFails(sequencer));
+    sequencer->finishedMovers.assign(own);
+    EXPECT_EQ(clientSequencer->getFinishedMovers(), clientOwn);
+    expectKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(LayerOrCarriedItems, PeerFinishedNodeCopyTest, ::testing::Bool());
+
+// The group taken out of its layer and put under its own sequencer would die with the
+// sequencer it destroys.
+TEST_F(PeerHeldNodeTest, AnAdoptionOfTheEnemyUnderItsOwnSequencerFailsTheMessage) {
+    EXPECT_TRUE(clientRefuses([&] {
+        QelBase::RemoveChildRpc out;
+        out.target = gcServer()->enemyLayer;
+        out.obj = group;
+        out.send();
+        QelBase::AddChildRpc in;
+        in.target = group->motionSequencer;
+        in.obj = group;
+        in.send();
+    }));
+    expectKept();
+    EXPECT_EQ(clientSequencer->firstChild, nullptr);
 }
 
 TEST_F(PeerDeletePartsTest, ObjectsInPlayAreStillDeleted) {

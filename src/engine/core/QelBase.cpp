@@ -46,7 +46,7 @@ void transferChildren(QelBase& self, Packet& packet, bool registeredOnly) {
         QelBase* child = nullptr;
         if (!packet.doPointer2(child)) return;
         if (child->parent || isSelfOrAncestor(child, &self) ||
-            (THEROLE && THEROLE->root && !THEROLE->root->mayAdopt(child))) {
+            (THEROLE && THEROLE->root && !THEROLE->root->mayAdopt(child, &self))) {
             packet.fail();
             return;
         }

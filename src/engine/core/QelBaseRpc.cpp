@@ -88,7 +88,7 @@ void QelBase::AddChildRpc::serialize(Packet& packet) {
     packet.doPointer2(obj);
     if (packet.bWriting || packet.isFailed()) return;
     if (!obj || obj->parent || isSelfOrAncestor(obj, target) || obj == THEROLE->root ||
-        (THEROLE->root && !THEROLE->root->mayAdopt(obj)))
+        (THEROLE->root && !THEROLE->root->mayAdopt(obj, target)))
         packet.fail();
 }
 

@@ -16,7 +16,7 @@ void NetRootObject::server_playerDisconnected(Node*) {}
 
 bool NetRootObject::mayNetDelete(const QelBase* obj) const { return obj != this; }
 
-bool NetRootObject::mayAdopt(const QelBase*) const { return true; }
+bool NetRootObject::mayAdopt(const QelBase*, const QelBase*) const { return true; }
 
 void NetRootObject::addPropertiesTo(BasicLink* list) {
     QelBase::addPropertiesTo(list);

@@ -32,9 +32,10 @@ public:
     // parent's children): the root never dies so, and a game adds the objects it holds
     // as fixed parts. A refused delete fails the message.
     virtual bool mayNetDelete(const QelBase* obj) const;
-    // Whether a peer's message may give `obj`, which has no parent, one: a game refuses
-    // the parentless objects it holds, which would die with a parent.
-    virtual bool mayAdopt(const QelBase* obj) const;
+    // Whether a peer's message may make `obj`, which has no parent, a child of `parent`:
+    // a game refuses the parentless objects it holds, which would die with a parent, and
+    // an object that `parent` would die with through them.
+    virtual bool mayAdopt(const QelBase* obj, const QelBase* parent) const;
 
     // Every host's shared generator restarts from `seed`.
     void netSeed(uint32_t seed);

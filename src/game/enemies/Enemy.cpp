@@ -175,12 +175,10 @@ void Enemy::netReplicate(Packet& packet) {
     packet.doPointer(carried);
     packet.doPointer(sequencer);
     packet.doInt(health);
-    const auto takes = [](const QelBase* held, const QelBase* read) {
-        return read == held || (!held && (!read || (!read->parent && !MyRootObject::isHeldByEnemy(read))));
-    };
     // The carried-items node is a plain node, as local_construct makes it.
     const bool plain = !carried || carried->getClass() == QelBase::staticClass();
-    if (packet.isFailed() || !plain || !takes(carriedItems, carried) || !takes(motionSequencer, sequencer)) {
+    if (packet.isFailed() || !plain || !MyRootObject::mayHold(this, carriedItems, carried) ||
+        !MyRootObject::mayHold(this, motionSequencer, sequencer)) {
         packet.fail();
         return;
     }

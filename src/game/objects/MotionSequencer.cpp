@@ -11,6 +11,7 @@
 #include "engine/net/NetRole.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Mover.h"
+#include "game/session/MyRootObject.h"
 
 QEL_IMPLEMENT_DYNAMIC(MotionSequencer)
 QEL_IMPLEMENT_DYNAMIC_NAMED(MotionSequencer::CreateFinishedListRpc, MotionSequencer_CreateFinishedListRpc)
@@ -135,7 +136,20 @@ void MotionSequencer::netReplicate(Packet& packet) {
     QelBase::netReplicate(packet);
     group.serialize(packet);
     headingInterpolator.netReplicate(packet);
-    finishedMovers.serialize(packet);
+    if (packet.bWriting) {
+        finishedMovers.serialize(packet);
+    } else {
+        // The sequencer owns the node and destroys it: it takes a plain one once, as
+        // createFinishedList makes it, and a later copy must name the same one.
+        QelBase* finished = nullptr;
+        packet.doPointer2(finished);
+        const bool plain = !finished || finished->getClass() == QelBase::staticClass();
+        if (packet.isFailed() || !plain || !MyRootObject::mayHold(this, finishedMovers.target, finished)) {
+            packet.fail();
+            return;
+        }
+        finishedMovers.assign(finished);
+    }
     doPlanePoint(packet, absOutputPos);
     packet.doFloat16(absOutputHeading);
     doPlanePoint(packet, relOutputPos);

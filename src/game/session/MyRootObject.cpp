@@ -253,19 +253,43 @@ bool MyRootObject::mayNetDelete(const QelBase* obj) const {
     if (!NetRootObject::mayNetDelete(obj) || (gameController && gameController->isPart(obj))) return false;
     // An enemy's sequencer and carried-items node have no parent (and get none from a
     // peer): they go with their enemy only.
-    return !obj || obj->parent || !isHeldByEnemy(obj);
+    return !obj || obj->parent || !isHeld(obj);
 }
 
-bool MyRootObject::mayAdopt(const QelBase* obj) const { return !isHeldByEnemy(obj); }
+bool MyRootObject::mayAdopt(const QelBase* obj, const QelBase* parent) const {
+    return !isHeld(obj) && !diesWith(parent, obj);
+}
 
-bool MyRootObject::isHeldByEnemy(const QelBase* obj) {
+const QelBase* MyRootObject::holderOf(const QelBase* obj) {
     // Only a sequencer or a plain node can be held, and few deletes and adoptions are
     // of one without a parent: the scan is rare.
-    if (!obj || !THEROLE) return false;
-    if (!dynamic_cast<const MotionSequencer*>(obj) && obj->getClass() != QelBase::staticClass()) return false;
+    if (!obj || !THEROLE) return nullptr;
+    if (!dynamic_cast<const MotionSequencer*>(obj) && obj->getClass() != QelBase::staticClass()) return nullptr;
     for (const auto& entry : THEROLE->objectMap) {
-        const auto* enemy = dynamic_cast<const Enemy*>(entry.second);
-        if (enemy && (enemy->motionSequencer == obj || enemy->carriedItems == obj)) return true;
+        if (const auto* enemy = dynamic_cast<const Enemy*>(entry.second)) {
+            if (enemy->motionSequencer == obj || enemy->carriedItems == obj) return enemy;
+        } else if (const auto* sequencer = dynamic_cast<const MotionSequencer*>(entry.second)) {
+            if (sequencer->getFinishedMovers() == obj) return sequencer;
+        }
+    }
+    return nullptr;
+}
+
+bool MyRootObject::mayHold(const QelBase* holder, const QelBase* held, const QelBase* read) {
+    if (read == held) return true;
+    return !held && (!read || (!read->parent && !isHeld(read) && !diesWith(holder, read)));
+}
+
+bool MyRootObject::diesWith(const QelBase* node, const QelBase* obj) {
+    // Each holder is registered and the chain of holders has no loop; the bound only
+    // keeps a broken one from hanging the walk.
+    size_t hops = THEROLE ? THEROLE->objectMap.size() + 1 : 1;
+    for (const BasicLink* n = node; n && hops > 0; --hops) {
+        for (; n->parent; n = n->parent) {
+            if (n == obj) return true;
+        }
+        if (n == obj) return true;
+        n = holderOf(static_cast<const QelBase*>(n));
     }
     return false;
 }

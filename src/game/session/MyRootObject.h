@@ -39,10 +39,20 @@ public:
     // controller's parts nor what an enemy holds without a parent (its sequencer and
     // carried items).
     bool mayNetDelete(const QelBase* obj) const override;
-    // Not an enemy's sequencer or carried-items node.
-    bool mayAdopt(const QelBase* obj) const override;
-    // The object is a registered enemy's sequencer or carried-items node.
-    static bool isHeldByEnemy(const QelBase* obj);
+    // Not a held node (isHeld), nor an object the parent dies with (diesWith).
+    bool mayAdopt(const QelBase* obj, const QelBase* parent) const override;
+    // The registered object that holds `obj` as a parentless part of its own: the enemy
+    // whose sequencer or carried-items node it is, or the sequencer whose finished-movers
+    // node it is; null for any other object.
+    static const QelBase* holderOf(const QelBase* obj);
+    static bool isHeld(const QelBase* obj) { return holderOf(obj) != nullptr; }
+    // `node` dies when `obj` dies: `obj` is `node`, one of its ancestors, or (through
+    // the holder of a parentless one of them) one of its holder's, and so on.
+    static bool diesWith(const QelBase* node, const QelBase* obj);
+    // Whether a peer's copy of `holder`, which holds `held`, may name `read` in its place:
+    // the same one, or, while it holds none, none or a parentless node nobody holds that
+    // the holder does not die with.
+    static bool mayHold(const QelBase* holder, const QelBase* held, const QelBase* read);
 
     // The players always; the rest of the game only while no overlay is open; the
     // overlay and the chat screen on clients; Escape or Pause opens the pause
