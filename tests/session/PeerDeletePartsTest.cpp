@@ -185,6 +185,12 @@ TEST_F(PeerHeldNodeTest, AnAdoptionOfTheEnemyUnderItsOwnSequencerFailsTheMessage
     }));
     expectKept();
     EXPECT_EQ(clientSequencer->firstChild, nullptr);
+    // The removal went through before the adoption was refused: the client's copy of
+    // the group has no parent now. Back in its layer, it ends with the game.
+    QelBase* copy = harness->client->findObject(group->objectUID, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->parent, nullptr);
+    gcClient()->enemyLayer->addChild(copy);
 }
 
 TEST_F(PeerDeletePartsTest, ObjectsInPlayAreStillDeleted) {
