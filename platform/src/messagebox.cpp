@@ -27,11 +27,6 @@ void printToStderr(LPCSTR caption, LPCSTR text) {
 // either fail or look for a desktop behind the program's back.
 bool headlessVideoDriver() { return plat::isHeadlessVideoDriver(std::getenv("SDL_VIDEODRIVER")); }
 
-bool hasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
 
 } // namespace
 
@@ -59,7 +54,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
         printToStderr(caption, text);
         return IDOK;
     }
-    if (!headlessVideoDriver() && hasDisplay()) {
+    if (!headlessVideoDriver() && plat::displayNamed()) {
         Uint32 flags = (type & MB_ICONHAND) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) return IDOK;
     }

@@ -111,9 +111,7 @@ bool startVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const char* x = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if (!driverNamed() && !(x && *x) && !(wayland && *wayland))
+        if (!driverNamed() && !plat::displayNamed())
             reportNoDisplay();
         else
             std::fprintf(stderr, "Could not start the video system: %s\n", SDL_GetError());
@@ -309,6 +307,12 @@ namespace plat {
 
 bool isHeadlessVideoDriver(const char* name) {
     return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+bool displayNamed() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
 }
 
 bool startDisplay() { return isNull() || startVideo(); }

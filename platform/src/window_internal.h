@@ -55,6 +55,8 @@ HICON createIcon(int width, int height, const uint32_t* argb);
 
 // SDL's drivers that draw nowhere a user could see (offscreen, dummy).
 bool isHeadlessVideoDriver(const char* name);
+// DISPLAY (X11) or WAYLAND_DISPLAY names a display.
+bool displayNamed();
 
 // Ends the video part of SDL once the program's last window is gone.
 void shutdownWindowing();

@@ -79,15 +79,13 @@ void OverlayStack::clearQueue() {
 void OverlayStack::netPostReplicate() {
     if (THEROLE && THEROLE->isServer())
         return;
+    // Another copy of the same overlay replaces its sequence.
+    clearQueue();
     // Only SetTypeRpc and the copy give a peer's type, and both refuse one outside the
     // table: a post-replicate call of the server's on an overlay it never typed plays
     // nothing. Our own code's unknown type stays fatal below.
-    if (!isKnownType(_type) && THEROLE && THEROLE->currentSender()) {
-        clearQueue();
+    if (!isKnownType(_type) && THEROLE && THEROLE->currentSender())
         return;
-    }
-    // Another copy of the same overlay replaces its sequence.
-    clearQueue();
     const uint8_t savedOnServer = THEROLE ? THEROLE->bExecutesOnServer : 0;
     if (THEROLE)
         THEROLE->bExecutesOnServer = false;

@@ -176,7 +176,7 @@ void Enemy::netReplicate(Packet& packet) {
     packet.doPointer(sequencer);
     packet.doInt(health);
     // The carried-items node is a plain node, as local_construct makes it.
-    const bool plain = !carried || carried->getClass() == QelBase::staticClass();
+    const bool plain = !carried || MyRootObject::isPlainNode(carried);
     if (packet.isFailed() || !plain || !MyRootObject::mayHold(this, carriedItems, carried) ||
         !MyRootObject::mayHold(this, motionSequencer, sequencer)) {
         packet.fail();

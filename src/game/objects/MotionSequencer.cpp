@@ -143,7 +143,7 @@ void MotionSequencer::netReplicate(Packet& packet) {
         // createFinishedList makes it, and a later copy must name the same one.
         QelBase* finished = nullptr;
         packet.doPointer2(finished);
-        const bool plain = !finished || finished->getClass() == QelBase::staticClass();
+        const bool plain = !finished || MyRootObject::isPlainNode(finished);
         if (packet.isFailed() || !plain || !MyRootObject::mayHold(this, finishedMovers.target, finished)) {
             packet.fail();
             return;

@@ -264,7 +264,7 @@ const QelBase* MyRootObject::holderOf(const QelBase* obj) {
     // Only a sequencer or a plain node can be held, and few deletes and adoptions are
     // of one without a parent: the scan is rare.
     if (!obj || !THEROLE) return nullptr;
-    if (!dynamic_cast<const MotionSequencer*>(obj) && obj->getClass() != QelBase::staticClass()) return nullptr;
+    if (!dynamic_cast<const MotionSequencer*>(obj) && !isPlainNode(obj)) return nullptr;
     for (const auto& entry : THEROLE->objectMap) {
         if (const auto* enemy = dynamic_cast<const Enemy*>(entry.second)) {
             if (enemy->motionSequencer == obj || enemy->carriedItems == obj) return enemy;

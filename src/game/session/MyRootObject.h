@@ -46,6 +46,8 @@ public:
     // node it is; null for any other object.
     static const QelBase* holderOf(const QelBase* obj);
     static bool isHeld(const QelBase* obj) { return holderOf(obj) != nullptr; }
+    // A plain node (class QelBase), the kind a carried-items or finished-movers node is.
+    static bool isPlainNode(const QelBase* obj) { return obj && obj->getClass() == QelBase::staticClass(); }
     // `node` dies when `obj` dies: `obj` is `node`, one of its ancestors, or (through
     // the holder of a parentless one of them) one of its holder's, and so on.
     static bool diesWith(const QelBase* node, const QelBase* obj);
