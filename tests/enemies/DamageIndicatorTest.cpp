@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "enemies/EnemiesFixture.h"
+#include "enemies/EnemyPlayersFixture.h"
 #include "game/menus/TextLabel.h"
-#include "players/PlayersFixture.h"
 
 namespace test {
 namespace {
 
-class DamageIndicatorTest : public PlayersFixture, public ::testing::WithParamInterface<bool> {
+class DamageIndicatorTest : public EnemyPlayersFixture, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        PlayersFixture::SetUp();
-        addEnemyResources(
-            qel, [this](const char* name, int frames) { addTexture(name, 16, 16, frames); },
-            [this](const std::string& name) { addSound(name); });
+        EnemyPlayersFixture::SetUp();
         profile().unlockableOn[ProfileData::UNLOCKABLE_DAMAGEINDICATOR] = GetParam() ? 1 : 0;
         joinAndPlay();
     }

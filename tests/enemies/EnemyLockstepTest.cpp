@@ -1,19 +1,15 @@
 // Enemies in a real game of a server and a client role: groups of chickens made by
 // the server, their eggs, the kills with loot and points, and both roles' trees,
 // generators and enemy health in step after every network tick.
-#include "enemies/EnemiesFixture.h"
-#include "players/PlayersFixture.h"
+#include "enemies/EnemyPlayersFixture.h"
 
 namespace test {
 namespace {
 
-class EnemyLockstepTest : public PlayersFixture {
+class EnemyLockstepTest : public EnemyPlayersFixture {
 protected:
     void SetUp() override {
-        PlayersFixture::SetUp();
-        addEnemyResources(
-            qel, [this](const char* name, int frames) { addTexture(name, 16, 16, frames); },
-            [this](const std::string& name) { addSound(name); });
+        EnemyPlayersFixture::SetUp();
         auto playersDigest = harness->digestHook;
         harness->digestHook = [playersDigest](NetRole& role, std::string& text) {
             playersDigest(role, text);

@@ -8,22 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "enemies/EnemiesFixture.h"
+#include "enemies/EnemyPlayersFixture.h"
 #include "game/objects/BonusMessage.h"
 #include "game/session/ContextHUD.h"
 #include "language/Language.h"
-#include "players/PlayersFixture.h"
 
 namespace test {
 namespace {
 
-class KillBonusTest : public PlayersFixture {
+class KillBonusTest : public EnemyPlayersFixture {
 protected:
     void SetUp() override {
-        PlayersFixture::SetUp();
-        addEnemyResources(
-            qel, [this](const char* name, int frames) { addTexture(name, 16, 16, frames); },
-            [this](const std::string& name) { addSound(name); });
+        EnemyPlayersFixture::SetUp();
         joinAndPlay();
     }
 
