@@ -4,9 +4,11 @@
 // waves are cleared with the cheat key (the cutscenes skipped with Escape, a few
 // shots fired on the way) until the ship is out of lives, the high-score screen over
 // the main menu, back, and the quit button. Then the log and the files left behind.
+// And a game left with the emergency exit, Ctrl+Alt+X held as a person holds keys.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -88,10 +90,26 @@ std::string stackText() {
     return text;
 }
 
+// What the person does besides playing through.
+struct Plan {
+    // Ctrl+Alt+X held for a key press in the first wave, instead of playing on.
+    bool bEmergencyExit = false;
+    // Back on the main menu after the game, Ctrl+Alt+X pressed afresh.
+    bool bCrashTestAfterwards = false;
+};
+
+// Frames a key press lasts: 0.2 s at 60 frames a second.
+constexpr int kKeyPressFrames = 12;
+// Frames on the main menu after the game before the next action.
+constexpr int kMenuFramesAfterGame = 30;
+const int kCrashChord[] = {DIK_LCONTROL, DIK_LMENU, DIK_X};
+
 // The person at the keyboard and mouse: one small action before each frame, chosen
 // by what is on top of the screen stack.
 class ScriptedPerson {
 public:
+    explicit ScriptedPerson(Plan plan_ = {}) : plan(plan_) {}
+
     void act() {
         ++frames;
         if (!theGlobal || !theGlobal->contextManager) return;
@@ -100,6 +118,9 @@ public:
             bCheatsOn = true;
         }
         noteStack();
+        if (chordFrames > 0 && bPlayed && is<ContextMainGame>(theGlobal->contextManager->lastChild))
+            ++menuFramesWithChordDown;
+        if (holdingChord()) return;
         if (releasePending()) return;
         Context* top = static_cast<Context*>(theGlobal->contextManager->lastChild);
         if (!top) return;
@@ -112,6 +133,10 @@ public:
         } else if (auto* menu = dynamic_cast<ContextMainGame*>(top)) {
             if (!bPlayed)
                 click(*top, *menu->startGameButton);
+            else if (++menuFramesAfterGame <= kMenuFramesAfterGame)
+                return;
+            else if (plan.bCrashTestAfterwards)
+                crashTest();
             else if (MenuItem* quit = closeButton(*top))
                 click(*top, *quit);
         } else if (auto* career = dynamic_cast<ContextCareer*>(top)) {
@@ -132,9 +157,30 @@ public:
     int32_t cheatsUsed = 0;
     int32_t overlaysSkipped = 0;
     bool bPlayed = false;
+    bool bEmergencyExitHeld = false;
+    // Frames the main menu was on top after the game with the chord still held.
+    int menuFramesWithChordDown = 0;
     int frames = 0;
 
 private:
+    // The chord goes down in one frame and stays down for a key press, whatever the
+    // screens do meanwhile.
+    void pressChord() {
+        for (int k : kCrashChord) plat::null::setKey(k, true);
+        chordFrames = kKeyPressFrames;
+    }
+    bool holdingChord() {
+        if (chordFrames == 0) return false;
+        if (--chordFrames == 0)
+            for (int k : kCrashChord) plat::null::setKey(k, false);
+        return true;
+    }
+    // Said on standard error first, so a crash here is told from one during the exit.
+    void crashTest() {
+        std::fprintf(stderr, "On the main menu after the game: %s\n", stackText().c_str());
+        pressChord();
+    }
+
     void noteStack() {
         const std::string s = stackText();
         if (stacks.empty() || stacks.back() != s) stacks.push_back(s);
@@ -214,6 +260,14 @@ private:
         overlayFrames = 0;
         if (state != GameController::STATE_PLAYING || gc->wave == lastCleared) return;
 
+        if (plan.bEmergencyExit) {
+            if (!bEmergencyExitHeld && ++playingFrames > 30) {
+                pressChord();
+                bEmergencyExitHeld = true;
+            }
+            return;
+        }
+
         // The first wave of star system 1 is shot at for a few seconds first, sweeping
         // the ship from side to side.
         if (gc->wave == 1 && shootingFrames < 600) {
@@ -247,7 +301,11 @@ private:
     bool bShiftHeld = false;
     int overlayFrames = 0;
     int shootingFrames = 0;
+    int playingFrames = 0;
+    int chordFrames = 0;
+    int menuFramesAfterGame = 0;
     int32_t lastCleared = -1;
+    Plan plan;
 };
 
 class ScriptedApp : public CGameApp {
@@ -300,6 +358,15 @@ protected:
         unsetenv("U3_APP_DATA_PATH");
     }
     std::string dataFolder() const { return dir.str() + "/3.60int/"; }
+    // The program from its start to its end, the person following the plan; the
+    // exit code.
+    int run(Plan plan) {
+        app.person = ScriptedPerson(plan);
+        app.m_lpCmdLine = commandLine.data();
+        app.m_pszAppName = kTitle;
+        if (!app.InitInstance()) return -1;
+        return app.Run();
+    }
 
     test::TempDir dir;
     std::optional<std::string> savedRuntimeDir;
@@ -401,6 +468,28 @@ TEST_F(CareerFlowTest, APersonPlaysAGameFromTheMainMenuAndQuits) {
     reader.root->fileManager = nullptr;
     delete reader.root->logger;
     reader.root->logger = nullptr;
+}
+
+TEST_F(CareerFlowTest, CtrlAltXHeldForAKeyPressInAGameEndsItOnTheMainMenu) {
+    const int exitCode = run(Plan{.bEmergencyExit = true});
+    const ScriptedPerson& person = app.person;
+    ASSERT_TRUE(person.bEmergencyExitHeld);
+    EXPECT_GE(person.menuFramesWithChordDown, 5);
+    EXPECT_FALSE(app.bTimedOut) << "stack: " << person.stacks.back();
+    // The menu stayed through the frames with the keys still down, and the person
+    // then quit with its button.
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(inOrder<std::string>(person.stacks, {"loader main career game", "loader main"}));
+    EXPECT_TRUE(plat::null::messageBoxes().empty());
+    const std::string log = test::slurp(dir.file("TQZ.log"));
+    for (const char* line : {"> Emergency exit requested.", "State=8", "Qel::~Qel(): Done. Clean exit."})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("Crash requested."), std::string::npos) << log;
+}
+
+TEST_F(CareerFlowTest, CtrlAltXPressedAfreshOnTheMainMenuAfterTheEmergencyExitIsTheCrashTest) {
+    EXPECT_EXIT(run(Plan{.bEmergencyExit = true, .bCrashTestAfterwards = true}), ::testing::ExitedWithCode(255),
+                "On the main menu after the game: loader main\n(.|\n)*Crash requested\\.");
 }
 
 } // namespace

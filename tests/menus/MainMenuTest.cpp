@@ -3,8 +3,10 @@
 // question close it and with it the program, and Ctrl+Alt+X held is the crash test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/media/QelInput.h"
 #include "game/menus/ContextCareer.h"
@@ -148,6 +150,44 @@ TEST_F(MainMenuTest, CtrlAltXHeldIsTheCrashTest) {
                 tickStack();
             },
             ::testing::ExitedWithCode(255), "Crash requested.");
+    }
+}
+
+// Keys already down when a screen above closes count once they have come up.
+TEST_F(MainMenuTest, KeysHeldAsTheMenuComesBackCountForTheCrashTestOnlyOnceReleased) {
+    struct Case {
+        const char* name;
+        std::vector<int> heldOver;
+        std::vector<int> pressedAfter;
+    };
+    const Case cases[] = {
+        {"the whole chord", {DIK_LCONTROL, DIK_LMENU, DIK_X}, {}},
+        {"X", {DIK_X}, {DIK_RCONTROL, DIK_RMENU}},
+        {"Ctrl and Alt", {DIK_LCONTROL, DIK_LMENU}, {DIK_X}},
+        {"Alt", {DIK_RMENU}, {DIK_LCONTROL, DIK_X}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                ContextMainGame* menu = open();
+                auto* cover = new Context;
+                cover->bDeleteWhenDone = true;
+                stack->pushContext(cover);
+                tickStack();
+                for (int key : c.heldOver) plat::null::setKey(key, true);
+                tickStack(3);
+                cover->bDone = true;
+                tickStack();
+                for (int key : c.pressedAfter) plat::null::setKey(key, true);
+                tickStack(10);
+                if (top() == menu) std::fprintf(stderr, "The menu stayed.\n");
+                for (int key : c.heldOver) plat::null::setKey(key, false);
+                tickStack();
+                for (int key : c.heldOver) plat::null::setKey(key, true);
+                tickStack();
+            },
+            ::testing::ExitedWithCode(255), "The menu stayed\\.\n(.|\n)*Crash requested\\.");
     }
 }
 

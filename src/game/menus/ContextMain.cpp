@@ -54,11 +54,26 @@ ContextMain::ContextMain() {
 
 ContextMain::~ContextMain() = default;
 
+void ContextMain::onEnter(bool first) {
+    Context::onEnter(first);
+    const QelInput& input = *theQel->input;
+    for (int code = 0; code < 256; ++code)
+        heldOver[code] = (input.keyState[code] & 0x80) != 0;
+}
+
+bool ContextMain::isPressedHere(int code) const {
+    return (theQel->input->keyState[code] & 0x80) && !heldOver[code];
+}
+
 void ContextMain::tickContents(double time, double dt) {
     QelBase::tick(time, dt);
 
     const QelInput& input = *theQel->input;
-    if ((input.keyState[kKeyX] & 0x80) && input.modifierCode == kModifierCtrlAlt)
+    for (int code = 0; code < 256; ++code)
+        heldOver[code] = heldOver[code] && (input.keyState[code] & 0x80);
+    const bool ctrl = isPressedHere(DIK_LCONTROL) || isPressedHere(DIK_RCONTROL);
+    const bool alt = isPressedHere(DIK_LMENU) || isPressedHere(DIK_RMENU);
+    if (isPressedHere(kKeyX) && ctrl && alt)
         QEL_ERROR("Crash requested.");
 
     if (startGameButton->consumeClick())

@@ -14,20 +14,28 @@ public:
     ContextMain();
     ~ContextMain() override;
 
+    // Notes the keys that are down as the menu comes to the top.
+    void onEnter(bool first) override;
     // The children, the crash-test keys, then each clicked button.
     void tickContents(double time, double dt) override;
     // The start button was clicked; nothing here.
     virtual void onStartGame();
 
     static constexpr int kKeyX = 45;
-    // Ctrl and Alt held, as the input layer codes the modifiers.
-    static constexpr int kModifierCtrlAlt = 4;
 
     // Not owned: children of the screen.
     MenuButton* startGameButton = nullptr;
     MenuButton* highScoresButton = nullptr;
     MenuButton* optionsButton = nullptr;
     MenuButton* creditsButton = nullptr;
+
+private:
+    // Down and not held over from before the menu came to the top.
+    bool isPressedHere(int code) const;
+
+    // Keys that were down when the menu came to the top and have not come up since:
+    // the emergency exit's Ctrl+Alt+X is still held when the game above closes.
+    bool heldOver[256] = {};
 };
 
 class ContextMainGame : public ContextMain {
