@@ -376,6 +376,12 @@ public:
                 return D3DERR_NOTAVAILABLE;
             if (SDL_SetWindowDisplayMode(window_, &closest) != 0)
                 return D3DERR_NOTAVAILABLE;
+            // Without a window manager nothing moves a window that goes full screen:
+            // put it on the display's origin while it is still a window (SDL only
+            // notes positions given to a full-screen one).
+            SDL_Rect bounds{};
+            if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) && SDL_GetDisplayBounds(display, &bounds) == 0)
+                SDL_SetWindowPosition(window_, bounds.x, bounds.y);
             SDL_SetWindowSize(window_, want.w, want.h);
             if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
                 return D3DERR_NOTAVAILABLE;

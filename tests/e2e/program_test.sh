@@ -6,6 +6,13 @@
 #   program_test.sh PROGRAM stopnone  -U3stop with nothing running ends at once
 #   program_test.sh PROGRAM nodisplay started with no display at all: says so and
 #                                     ends at once with status 1, holding no lock
+#   program_test.sh PROGRAM fullscreen WxH [windowed]
+#                                     on a bare X server (Xvfb, no window manager) of
+#                                     that size the full-screen window covers the
+#                                     screen from its origin; with "windowed" the
+#                                     program starts in a window and the game's
+#                                     settings turn it full screen while it loads.
+#                                     Status 77 (skipped) without Xvfb or xwininfo.
 set -u
 
 program=$1
@@ -161,6 +168,43 @@ nodisplay)
     [ "$took" -lt 5000 ] || fail "took $took ms to give up"
     leftover=$(find "$work" -name '*.lock')
     [ -z "$leftover" ] || fail "a lock was left behind: $leftover"
+    ;;
+fullscreen)
+    size=$3
+    for tool in Xvfb xwininfo; do
+        command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+    done
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    exec 3>&-
+    trap 'kill -KILL ${pid:-} 2>/dev/null; kill ${xvfb:-} 2>/dev/null; rm -rf "$work"' EXIT
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$work/display")"
+    unset SDL_VIDEODRIVER
+    mkdir -p "$work/3.60int"
+    printf '[Qel]\ndefaultLanguage=0\n' >"$work/3.60int/TQZ.cfg"
+    [ "${4:-}" = windowed ] && printf '[QelGraphics]\nbFullScreen=No\n' >>"$work/3.60int/TQZ.cfg"
+    start_program
+    # The game's settings are applied as loading ends.
+    wait_for_line "Global initialization complete" 60 || fail "loading did not reach the main menu"
+    # The window as the X server has it: "WxH+X+Y" in the root window's tree.
+    want="${size}+0+0"
+    deadline=$(( $(now_ms) + 5000 ))
+    while :; do
+        geometry=$(xwininfo -root -tree | awk '/"Vantorel Dunmere"/ { for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-]/) { print $i; exit } }')
+        [ "$geometry" = "$want" ] && break
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the window is at $geometry, not $want"
+        sleep 0.1
+    done
+    kill -TERM "$pid"
+    wait_for_exit "$pid" 20 || fail "no exit after SIGTERM"
+    pid=
+    [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
 *)
     echo "unknown mode $mode" >&2
