@@ -100,6 +100,8 @@ struct Plan {
 
 // Frames a key press lasts: 0.2 s at 60 frames a second.
 constexpr int kKeyPressFrames = 12;
+// Frames of play before the emergency exit.
+constexpr int kPlayingFramesBeforeExit = 30;
 // Frames on the main menu after the game before the next action.
 constexpr int kMenuFramesAfterGame = 30;
 const int kCrashChord[] = {DIK_LCONTROL, DIK_LMENU, DIK_X};
@@ -261,7 +263,7 @@ private:
         if (state != GameController::STATE_PLAYING || gc->wave == lastCleared) return;
 
         if (plan.bEmergencyExit) {
-            if (!bEmergencyExitHeld && ++playingFrames > 30) {
+            if (!bEmergencyExitHeld && ++playingFrames > kPlayingFramesBeforeExit) {
                 pressChord();
                 bEmergencyExitHeld = true;
             }
@@ -387,10 +389,7 @@ template <class T> testing::AssertionResult inOrder(const std::vector<T>& have, 
 }
 
 TEST_F(CareerFlowTest, APersonPlaysAGameFromTheMainMenuAndQuits) {
-    app.m_lpCmdLine = commandLine.data();
-    app.m_pszAppName = kTitle;
-    ASSERT_TRUE(app.InitInstance());
-    const int exitCode = app.Run();
+    const int exitCode = run(Plan{});
     const ScriptedPerson& person = app.person;
     EXPECT_FALSE(app.bTimedOut) << "stack: " << person.stacks.back();
     EXPECT_EQ(exitCode, 0);
