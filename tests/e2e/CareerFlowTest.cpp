@@ -333,6 +333,8 @@ protected:
         plat::null::resetSystem();
         plat::null::resetGraphics();
         plat::null::resetInput();
+        // The loader's step counter lasts for the process; each run here starts one.
+        loadStep = 0;
         std::filesystem::current_path(dir.path());
         setenv("U3_APP_DATA_PATH", dir.str().c_str(), 1);
         const char* runtime = getenv("XDG_RUNTIME_DIR");
