@@ -278,6 +278,40 @@ TEST_P(CodePageArchiveTest, ATextOfTheLanguageHasItsGlyphs) {
     }
 }
 
+// The game's default 256 × 256 texture rule.
+class CodePageUnderTheTextureRuleTest : public CodePageArchiveTest {
+protected:
+    CodePageUnderTheTextureRuleTest() { simulate256 = true; }
+};
+INSTANTIATE_TEST_SUITE_P(CodePages, CodePageUnderTheTextureRuleTest, ::testing::ValuesIn(kPages), PageName());
+
+// The built fonts under that rule: no code-page texture is halved more often than
+// the Latin texture whose cells it continues (the small, outlined and medium ones
+// never are), so its glyphs keep the Latin glyphs' detail and a font whose Latin
+// textures keep the glyph cache still has it once the code page has joined.
+TEST_P(CodePageUnderTheTextureRuleTest, CodePageTexturesAreHalvedNoMoreThanTheLatinOnes) {
+    const std::string codePage = GetParam().codePage;
+    const std::string archive = kDataDir + "/TQZ.dat";
+    ASSERT_TRUE(std::filesystem::exists(archive)) << archive << " was not built";
+    files->useWad(archive);
+    files->useWad(datagen::codePageArchiveName(archive, codePage));
+    Manifest latin;
+    datagen::addFontTextures(latin);
+    for (const FontCase& c : kFonts) {
+        FontQuad& f = latinFont(c, latin);
+        const int latinScale = textures.front()->scaleFactor;
+        EXPECT_EQ(latinScale, std::string(c.label) == "Large" ? 2 : 1) << c.label;
+        const bool cached = f.bUseCache;
+        const size_t latinCount = textures.size();
+        ASSERT_GT(addCodePage(c, codePage), 0) << c.label;
+        for (size_t i = latinCount; i < textures.size(); ++i)
+            EXPECT_LE(textures[i]->scaleFactor, latinScale) << c.label << " code-page texture " << i - latinCount + 1;
+        EXPECT_EQ(f.bUseCache, cached) << c.label;
+        font.reset();
+        textures.clear();
+    }
+}
+
 // The first `count` ideographs from U+4E00 that the Japanese faces have.
 std::vector<uint32_t> japaneseIdeographs(size_t count) {
     std::vector<uint32_t> candidates;
@@ -291,27 +325,32 @@ std::vector<uint32_t> japaneseIdeographs(size_t count) {
     return glyphs;
 }
 
-// A full code page: the glyphs spread over several textures of at most 512 × 512
-// (the largest side of the Latin font textures), one skin per glyph across them.
+// A full code page: the glyphs spread over several textures, none with a side longer
+// than the longest of the Latin texture it continues (256 for all but the large
+// font), one skin per glyph across them.
 TEST(CodePageFontFilesTest, AFullCodePageIsSplitIntoNumberedTextures) {
     const std::vector<uint32_t> glyphs = japaneseIdeographs(768);
     ASSERT_EQ(glyphs.size(), 768u);
     ASSERT_TRUE(datagen::checkCodePage("Japanese", glyphs).empty());
-    Manifest m;
+    Manifest m, latin;
     datagen::addCodePageFontTextures(m, "Japanese", glyphs);
+    datagen::addFontTextures(latin);
     EXPECT_TRUE(datagen::checkManifest(m).empty());
     for (const FontCase& c : kFonts) {
+        const TextureSpec* first = latin.findTexture(c.latinTextures[0]);
+        const int side = std::max(first->width, first->height);
+        EXPECT_EQ(side, std::string(c.label) == "Large" ? 512 : 256) << c.label;
         size_t frames = 0;
         int textures = 0;
         for (const TextureSpec* t; (t = m.findTexture(c.name(textures + 1)));) {
             ++textures;
             EXPECT_EQ(t->path, c.file("Japanese", textures));
-            EXPECT_LE(t->width, 512);
-            EXPECT_LE(t->height, 512);
+            EXPECT_LE(t->width, side) << t->path;
+            EXPECT_LE(t->height, side) << t->path;
             frames += t->frames.size();
         }
         EXPECT_EQ(frames, 768u) << c.label;
-        EXPECT_GE(textures, std::string(c.label) == "Large" ? 4 : 1) << c.label;
+        EXPECT_GE(textures, std::string(c.label) == "Large" ? 4 : 2) << c.label;
     }
 }
 

@@ -20,9 +20,6 @@ namespace {
 using namespace fonts;
 
 constexpr size_t kGlyphBudget = 768; // codes 256 to 1023
-// The Latin font textures' largest side: a device or the 256 × 256 simulation that
-// halves one of them halves these the same, never more.
-constexpr int kMaxSide = 512;
 constexpr int kGap = 1; // the atlas keeps a free pixel between cells
 
 // One code-page font: the Latin texture whose cells it continues and what it loads as.
@@ -102,12 +99,13 @@ Fit fitInto(const CellMetrics& latin, const FaceFile& face) {
     return fit;
 }
 
-// The glyphs of one texture: as many whole rows of the widest cell as fit the side.
-size_t glyphsPerTexture(const std::vector<Cell>& cells, int height) {
+// The glyphs of one texture: as many whole rows of the widest cell as fit a square
+// of `side`.
+size_t glyphsPerTexture(const std::vector<Cell>& cells, int height, int side) {
     int widest = 1;
     for (const Cell& cell : cells) widest = std::max(widest, cell.width);
-    const size_t columns = size_t((kMaxSide + kGap) / (widest + kGap));
-    const size_t rows = size_t((kMaxSide + kGap) / (height + kGap));
+    const size_t columns = size_t((side + kGap) / (widest + kGap));
+    const size_t rows = size_t((side + kGap) / (height + kGap));
     return std::max<size_t>(1, columns * rows);
 }
 
@@ -185,7 +183,10 @@ void addCodePageFontTextures(Manifest& m, const std::string& codePage, const std
             cells.push_back(file.has(cp) ? characterCell(face, cp, fit.metrics)
                                          : characterCell(latinRaster, cp, latin.metrics));
 
-        const size_t perTexture = glyphsPerTexture(cells, fit.metrics.height);
+        // No side longer than the Latin texture's: a device, or the 256 × 256 rule,
+        // that keeps that one whole keeps these whole, and halves them no more.
+        const int side = std::max(latin.textureWidth, latin.textureHeight);
+        const size_t perTexture = glyphsPerTexture(cells, fit.metrics.height, side);
         for (size_t first = 0, i = 1; first < cells.size(); first += perTexture, ++i) {
             std::vector<GlyphPlan> plans;
             for (size_t g = first; g < std::min(cells.size(), first + perTexture); ++g)
