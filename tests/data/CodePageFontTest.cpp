@@ -124,6 +124,22 @@ protected:
         return i - 1;
     }
 
+    // The alpha across the middle row of a glyph's ink, in pixels of full cover:
+    // the width of a vertical stroke there (with its outline, in an outlined font).
+    static double middleRowCover(const Quad* q) {
+        const PixelRect& r = q->pixelRect;
+        int top = r.bottom, bottom = r.top;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (texel(q->pTexture, x, y) >> 24) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        double cover = 0;
+        for (int x = r.left; x < r.right; ++x) cover += double(texel(q->pTexture, x, (top + bottom) / 2) >> 24) / 255.0;
+        return cover;
+    }
+
     static int strongestAlpha(const Quad* q) {
         int strongest = 0;
         for (int y = 0; y < q->pixelRect.height(); ++y)
@@ -149,13 +165,14 @@ protected:
 struct PageCase {
     const char* codePage;
     int row;
-    const char* text; // UTF-8
+    const char* text;     // UTF-8
+    uint32_t stroke;      // a character of one plain vertical stroke
 };
 
 const PageCase kPages[] = {
-    // "ハイスコア：%d点" and "최고 점수: %d점"
-    {"Japanese", 5, "\xE3\x83\x8F\xE3\x82\xA4\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2\xEF\xBC\x9A%d\xE7\x82\xB9"},
-    {"Korean", 6, "\xEC\xB5\x9C\xEA\xB3\xA0 \xEC\xA0\x90\xEC\x88\x98: %d\xEC\xA0\x90"},
+    // "ハイスコア：%d点" and "최고 점수: %d점"; 丨 and ㅣ
+    {"Japanese", 5, "\xE3\x83\x8F\xE3\x82\xA4\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2\xEF\xBC\x9A%d\xE7\x82\xB9", 0x4E28},
+    {"Korean", 6, "\xEC\xB5\x9C\xEA\xB3\xA0 \xEC\xA0\x90\xEC\x88\x98: %d\xEC\xA0\x90", 0x3163},
 };
 
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.codePage; }
@@ -309,6 +326,25 @@ TEST_P(CodePageUnderTheTextureRuleTest, CodePageTexturesAreHalvedNoMoreThanTheLa
         EXPECT_EQ(f.bUseCache, cached) << c.label;
         font.reset();
         textures.clear();
+    }
+}
+
+// Weight: in every font a plain vertical stroke of the code page is as heavy as the
+// Latin 'l' beside it (within a fifth of a pixel), in the regular and the bold
+// faces, thickened where the face draws lighter than the Latin one.
+TEST_P(CodePageArchiveTest, AVerticalStrokeIsAsHeavyAsTheLatinL) {
+    const PageCase& page = GetParam();
+    Manifest latin, codePageFonts;
+    datagen::addFontTextures(latin);
+    datagen::addCodePageFontTextures(codePageFonts, page.codePage, {page.stroke});
+    std::vector<WadFile> archive = drawn(latin);
+    for (WadFile& f : drawn(codePageFonts)) archive.push_back(std::move(f));
+    mount(archive);
+    for (const FontCase& c : kFonts) {
+        FontQuad& f = latinFont(c, latin);
+        ASSERT_EQ(addCodePage(c, page.codePage), 1) << c.label;
+        const double l = middleRowCover(f.symbolData['l'].pQuad);
+        EXPECT_NEAR(middleRowCover(f.symbolData[256].pQuad), l, 0.2) << c.label;
     }
 }
 

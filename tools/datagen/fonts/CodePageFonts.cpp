@@ -42,15 +42,23 @@ struct Faces {
     const char* codePage;
     const char* regular;
     const char* bold;
-    bool syntheticBold; // the bold face is the regular one thickened
+    // A character of one plain vertical stroke, held against the Latin font's 'l'.
+    uint32_t verticalStroke;
 };
-// Debian's IPA Gothic has no bold cut.
+// Debian's IPA Gothic has no bold cut: its bold is the regular one thickened.
 constexpr Faces kFaces[] = {
     {"Japanese", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-     "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", true},
+     "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 0x4E28},
     {"Korean", "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
-     "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf", false},
+     "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf", 0x3163},
 };
+
+// What the face's vertical strokes lack of the Latin face's at their sizes; never
+// thinner. The horizontal ones keep the face's hinted whole pixels: the Hangul and
+// the ideographs stack them too tightly at these sizes to take more.
+double missingStemWidth(const FaceRaster& latin, const FaceRaster& face, const Faces& faces) {
+    return std::max(0.0, latin.stemWidth('l') - face.stemWidth(faces.verticalStroke));
+}
 
 // A face opened for its tables only, without a size.
 class FaceFile {
@@ -175,8 +183,8 @@ void addCodePageFontTextures(Manifest& m, const std::string& codePage, const std
         const FaceFile file(path);
         const LatinFace latin = latinFace(style.latinTexture);
         const Fit fit = fitInto(latin.metrics, file);
-        const FaceRaster face(path, fit.pixelSize, style.bold && faces->syntheticBold);
         const FaceRaster latinRaster(latin.file, latin.pixelSize);
+        const FaceRaster face(path, fit.pixelSize, missingStemWidth(latinRaster, FaceRaster(path, fit.pixelSize), *faces));
         std::vector<Cell> cells;
         cells.reserve(glyphs.size());
         for (uint32_t cp : glyphs)

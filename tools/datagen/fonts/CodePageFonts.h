@@ -1,8 +1,8 @@
 // The code-page font textures of the Japanese and Korean texts: the glyphs the text
 // generator listed, in its code order, rendered from a CJK face into textures that
 // the small, small outlined, medium and large fonts add from code 256 on, with the
-// cell heights and look of the Latin textures they join. Each code page gets an
-// archive of its own beside the main one.
+// cell heights, stroke weight and look of the Latin textures they join. Each code
+// page gets an archive of its own beside the main one.
 #pragma once
 
 #include <cstdint>
