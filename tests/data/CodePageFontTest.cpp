@@ -136,7 +136,8 @@ protected:
                     bottom = std::max(bottom, y + 1);
                 }
         double cover = 0;
-        for (int x = r.left; x < r.right; ++x) cover += double(texel(q->pTexture, x, (top + bottom) / 2) >> 24) / 255.0;
+        for (int x = r.left; x < r.right; ++x)
+            cover += double(texel(q->pTexture, x, (top + bottom) / 2) >> 24) / 255.0;
         return cover;
     }
 
@@ -165,8 +166,8 @@ protected:
 struct PageCase {
     const char* codePage;
     int row;
-    const char* text;     // UTF-8
-    uint32_t stroke;      // a character of one plain vertical stroke
+    const char* text; // UTF-8
+    uint32_t stroke;  // a character of one plain vertical stroke
 };
 
 const PageCase kPages[] = {

@@ -184,7 +184,8 @@ void addCodePageFontTextures(Manifest& m, const std::string& codePage, const std
         const LatinFace latin = latinFace(style.latinTexture);
         const Fit fit = fitInto(latin.metrics, file);
         const FaceRaster latinRaster(latin.file, latin.pixelSize);
-        const FaceRaster face(path, fit.pixelSize, missingStemWidth(latinRaster, FaceRaster(path, fit.pixelSize), *faces));
+        const double thicker = missingStemWidth(latinRaster, FaceRaster(path, fit.pixelSize), *faces);
+        const FaceRaster face(path, fit.pixelSize, thicker);
         std::vector<Cell> cells;
         cells.reserve(glyphs.size());
         for (uint32_t cp : glyphs)
