@@ -124,6 +124,23 @@ protected:
         return i - 1;
     }
 
+    // The alpha across the middle row of a glyph's ink, in pixels of full cover:
+    // the width of a vertical stroke there (with its outline, in an outlined font).
+    static double middleRowCover(const Quad* q) {
+        const PixelRect& r = q->pixelRect;
+        int top = r.bottom, bottom = r.top;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (texel(q->pTexture, x, y) >> 24) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        double cover = 0;
+        for (int x = r.left; x < r.right; ++x)
+            cover += double(texel(q->pTexture, x, (top + bottom) / 2) >> 24) / 255.0;
+        return cover;
+    }
+
     static int strongestAlpha(const Quad* q) {
         int strongest = 0;
         for (int y = 0; y < q->pixelRect.height(); ++y)
@@ -150,12 +167,13 @@ struct PageCase {
     const char* codePage;
     int row;
     const char* text; // UTF-8
+    uint32_t stroke;  // a character of one plain vertical stroke
 };
 
 const PageCase kPages[] = {
-    // "ハイスコア：%d点" and "최고 점수: %d점"
-    {"Japanese", 5, "\xE3\x83\x8F\xE3\x82\xA4\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2\xEF\xBC\x9A%d\xE7\x82\xB9"},
-    {"Korean", 6, "\xEC\xB5\x9C\xEA\xB3\xA0 \xEC\xA0\x90\xEC\x88\x98: %d\xEC\xA0\x90"},
+    // "ハイスコア：%d点" and "최고 점수: %d점"; 丨 and ㅣ
+    {"Japanese", 5, "\xE3\x83\x8F\xE3\x82\xA4\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2\xEF\xBC\x9A%d\xE7\x82\xB9", 0x4E28},
+    {"Korean", 6, "\xEC\xB5\x9C\xEA\xB3\xA0 \xEC\xA0\x90\xEC\x88\x98: %d\xEC\xA0\x90", 0x3163},
 };
 
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.codePage; }
@@ -278,6 +296,59 @@ TEST_P(CodePageArchiveTest, ATextOfTheLanguageHasItsGlyphs) {
     }
 }
 
+// The game's default 256 × 256 texture rule.
+class CodePageUnderTheTextureRuleTest : public CodePageArchiveTest {
+protected:
+    CodePageUnderTheTextureRuleTest() { simulate256 = true; }
+};
+INSTANTIATE_TEST_SUITE_P(CodePages, CodePageUnderTheTextureRuleTest, ::testing::ValuesIn(kPages), PageName());
+
+// The built fonts under that rule: no code-page texture is halved more often than
+// the Latin texture whose cells it continues (the small, outlined and medium ones
+// never are), so its glyphs keep the Latin glyphs' detail and a font whose Latin
+// textures keep the glyph cache still has it once the code page has joined.
+TEST_P(CodePageUnderTheTextureRuleTest, CodePageTexturesAreHalvedNoMoreThanTheLatinOnes) {
+    const std::string codePage = GetParam().codePage;
+    const std::string archive = kDataDir + "/TQZ.dat";
+    ASSERT_TRUE(std::filesystem::exists(archive)) << archive << " was not built";
+    files->useWad(archive);
+    files->useWad(datagen::codePageArchiveName(archive, codePage));
+    Manifest latin;
+    datagen::addFontTextures(latin);
+    for (const FontCase& c : kFonts) {
+        FontQuad& f = latinFont(c, latin);
+        const int latinScale = textures.front()->scaleFactor;
+        EXPECT_EQ(latinScale, std::string(c.label) == "Large" ? 2 : 1) << c.label;
+        const bool cached = f.bUseCache;
+        const size_t latinCount = textures.size();
+        ASSERT_GT(addCodePage(c, codePage), 0) << c.label;
+        for (size_t i = latinCount; i < textures.size(); ++i)
+            EXPECT_LE(textures[i]->scaleFactor, latinScale) << c.label << " code-page texture " << i - latinCount + 1;
+        EXPECT_EQ(f.bUseCache, cached) << c.label;
+        font.reset();
+        textures.clear();
+    }
+}
+
+// Weight: in every font a plain vertical stroke of the code page is as heavy as the
+// Latin 'l' beside it (within a fifth of a pixel), in the regular and the bold
+// faces, thickened where the face draws lighter than the Latin one.
+TEST_P(CodePageArchiveTest, AVerticalStrokeIsAsHeavyAsTheLatinL) {
+    const PageCase& page = GetParam();
+    Manifest latin, codePageFonts;
+    datagen::addFontTextures(latin);
+    datagen::addCodePageFontTextures(codePageFonts, page.codePage, {page.stroke});
+    std::vector<WadFile> archive = drawn(latin);
+    for (WadFile& f : drawn(codePageFonts)) archive.push_back(std::move(f));
+    mount(archive);
+    for (const FontCase& c : kFonts) {
+        FontQuad& f = latinFont(c, latin);
+        ASSERT_EQ(addCodePage(c, page.codePage), 1) << c.label;
+        const double l = middleRowCover(f.symbolData['l'].pQuad);
+        EXPECT_NEAR(middleRowCover(f.symbolData[256].pQuad), l, 0.2) << c.label;
+    }
+}
+
 // The first `count` ideographs from U+4E00 that the Japanese faces have.
 std::vector<uint32_t> japaneseIdeographs(size_t count) {
     std::vector<uint32_t> candidates;
@@ -291,27 +362,32 @@ std::vector<uint32_t> japaneseIdeographs(size_t count) {
     return glyphs;
 }
 
-// A full code page: the glyphs spread over several textures of at most 512 × 512
-// (the largest side of the Latin font textures), one skin per glyph across them.
+// A full code page: the glyphs spread over several textures, none with a side longer
+// than the longest of the Latin texture it continues (256 for all but the large
+// font), one skin per glyph across them.
 TEST(CodePageFontFilesTest, AFullCodePageIsSplitIntoNumberedTextures) {
     const std::vector<uint32_t> glyphs = japaneseIdeographs(768);
     ASSERT_EQ(glyphs.size(), 768u);
     ASSERT_TRUE(datagen::checkCodePage("Japanese", glyphs).empty());
-    Manifest m;
+    Manifest m, latin;
     datagen::addCodePageFontTextures(m, "Japanese", glyphs);
+    datagen::addFontTextures(latin);
     EXPECT_TRUE(datagen::checkManifest(m).empty());
     for (const FontCase& c : kFonts) {
+        const TextureSpec* first = latin.findTexture(c.latinTextures[0]);
+        const int side = std::max(first->width, first->height);
+        EXPECT_EQ(side, std::string(c.label) == "Large" ? 512 : 256) << c.label;
         size_t frames = 0;
         int textures = 0;
         for (const TextureSpec* t; (t = m.findTexture(c.name(textures + 1)));) {
             ++textures;
             EXPECT_EQ(t->path, c.file("Japanese", textures));
-            EXPECT_LE(t->width, 512);
-            EXPECT_LE(t->height, 512);
+            EXPECT_LE(t->width, side) << t->path;
+            EXPECT_LE(t->height, side) << t->path;
             frames += t->frames.size();
         }
         EXPECT_EQ(frames, 768u) << c.label;
-        EXPECT_GE(textures, std::string(c.label) == "Large" ? 4 : 1) << c.label;
+        EXPECT_GE(textures, std::string(c.label) == "Large" ? 4 : 2) << c.label;
     }
 }
 

@@ -20,9 +20,6 @@ namespace {
 using namespace fonts;
 
 constexpr size_t kGlyphBudget = 768; // codes 256 to 1023
-// The Latin font textures' largest side: a device or the 256 × 256 simulation that
-// halves one of them halves these the same, never more.
-constexpr int kMaxSide = 512;
 constexpr int kGap = 1; // the atlas keeps a free pixel between cells
 
 // One code-page font: the Latin texture whose cells it continues and what it loads as.
@@ -45,15 +42,23 @@ struct Faces {
     const char* codePage;
     const char* regular;
     const char* bold;
-    bool syntheticBold; // the bold face is the regular one thickened
+    // A character of one plain vertical stroke, held against the Latin font's 'l'.
+    uint32_t verticalStroke;
 };
-// Debian's IPA Gothic has no bold cut.
+// Debian's IPA Gothic has no bold cut: its bold is the regular one thickened.
 constexpr Faces kFaces[] = {
     {"Japanese", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-     "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", true},
+     "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 0x4E28},
     {"Korean", "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
-     "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf", false},
+     "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf", 0x3163},
 };
+
+// What the face's vertical strokes lack of the Latin face's at their sizes; never
+// thinner. The horizontal ones keep the face's hinted whole pixels: the Hangul and
+// the ideographs stack them too tightly at these sizes to take more.
+double missingStemWidth(const FaceRaster& latin, const FaceRaster& face, const Faces& faces) {
+    return std::max(0.0, latin.stemWidth('l') - face.stemWidth(faces.verticalStroke));
+}
 
 // A face opened for its tables only, without a size.
 class FaceFile {
@@ -102,12 +107,13 @@ Fit fitInto(const CellMetrics& latin, const FaceFile& face) {
     return fit;
 }
 
-// The glyphs of one texture: as many whole rows of the widest cell as fit the side.
-size_t glyphsPerTexture(const std::vector<Cell>& cells, int height) {
+// The glyphs of one texture: as many whole rows of the widest cell as fit a square
+// of `side`.
+size_t glyphsPerTexture(const std::vector<Cell>& cells, int height, int side) {
     int widest = 1;
     for (const Cell& cell : cells) widest = std::max(widest, cell.width);
-    const size_t columns = size_t((kMaxSide + kGap) / (widest + kGap));
-    const size_t rows = size_t((kMaxSide + kGap) / (height + kGap));
+    const size_t columns = size_t((side + kGap) / (widest + kGap));
+    const size_t rows = size_t((side + kGap) / (height + kGap));
     return std::max<size_t>(1, columns * rows);
 }
 
@@ -177,15 +183,19 @@ void addCodePageFontTextures(Manifest& m, const std::string& codePage, const std
         const FaceFile file(path);
         const LatinFace latin = latinFace(style.latinTexture);
         const Fit fit = fitInto(latin.metrics, file);
-        const FaceRaster face(path, fit.pixelSize, style.bold && faces->syntheticBold);
         const FaceRaster latinRaster(latin.file, latin.pixelSize);
+        const double thicker = missingStemWidth(latinRaster, FaceRaster(path, fit.pixelSize), *faces);
+        const FaceRaster face(path, fit.pixelSize, thicker);
         std::vector<Cell> cells;
         cells.reserve(glyphs.size());
         for (uint32_t cp : glyphs)
             cells.push_back(file.has(cp) ? characterCell(face, cp, fit.metrics)
                                          : characterCell(latinRaster, cp, latin.metrics));
 
-        const size_t perTexture = glyphsPerTexture(cells, fit.metrics.height);
+        // No side longer than the Latin texture's: a device, or the 256 × 256 rule,
+        // that keeps that one whole keeps these whole, and halves them no more.
+        const int side = std::max(latin.textureWidth, latin.textureHeight);
+        const size_t perTexture = glyphsPerTexture(cells, fit.metrics.height, side);
         for (size_t first = 0, i = 1; first < cells.size(); first += perTexture, ++i) {
             std::vector<GlyphPlan> plans;
             for (size_t g = first; g < std::min(cells.size(), first + perTexture); ++g)

@@ -1,8 +1,8 @@
 // The code-page font textures of the Japanese and Korean texts: the glyphs the text
 // generator listed, in its code order, rendered from a CJK face into textures that
 // the small, small outlined, medium and large fonts add from code 256 on, with the
-// cell heights and look of the Latin textures they join. Each code page gets an
-// archive of its own beside the main one.
+// cell heights, stroke weight and look of the Latin textures they join. Each code
+// page gets an archive of its own beside the main one.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,14 @@
 namespace datagen {
 
 // How a Latin font texture (by resource name, any of a font's textures) draws its
-// letters: face file, pixel size and cell frame; all empty for an unknown name.
+// letters: face file, pixel size, cell frame and the texture's size; all empty for
+// an unknown name.
 struct LatinFace {
     std::string file;
     int pixelSize = 0;
     fonts::CellMetrics metrics;
+    int textureWidth = 0;
+    int textureHeight = 0;
 };
 LatinFace latinFace(const std::string& textureName);
 
@@ -35,7 +38,8 @@ std::vector<std::string> checkCodePage(const std::string& codePage, const std::v
 
 // The four fonts' textures "gfx/font/<code page>/font-small-<i>.tga" and so on, named
 // "fontSmallCodepageTex<i>" and so on, i from 1, with as many textures each as its
-// glyphs need; none for an empty list. The code page must have passed checkCodePage.
+// glyphs need, none with a side longer than the longest of the Latin texture it
+// continues; none for an empty list. The code page must have passed checkCodePage.
 void addCodePageFontTextures(Manifest& m, const std::string& codePage, const std::vector<uint32_t>& glyphs);
 
 // The archive of a code page beside the main archive `mainArchive`.

@@ -2,7 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_SYNTHESIS_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -55,11 +55,11 @@ FaceRaster::Ink fittedInk(const FaceRaster& face, uint32_t codepoint, const Cell
 struct FaceRaster::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    bool emboldened = false;
+    FT_Pos thickerStems = 0; // 26.6 pixels
 };
 
-FaceRaster::FaceRaster(const std::string& file, int pixelSize, bool emboldened) : impl_(new Impl) {
-    impl_->emboldened = emboldened;
+FaceRaster::FaceRaster(const std::string& file, int pixelSize, double thickerStems) : impl_(new Impl) {
+    impl_->thickerStems = FT_Pos(std::lround(std::max(thickerStems, 0.0) * 64.0));
     if (FT_Init_FreeType(&impl_->library) != 0)
         fail("FreeType", "cannot start");
     if (FT_New_Face(impl_->library, file.c_str(), 0, &impl_->face) != 0)
@@ -84,8 +84,10 @@ FaceRaster::Ink FaceRaster::render(uint32_t codepoint, double yScale) const {
         fail("character not in the font face", std::to_string(codepoint));
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
         fail("cannot render character", std::to_string(codepoint));
-    if (impl_->emboldened)
-        FT_GlyphSlot_Embolden(face->glyph);
+    if (impl_->thickerStems > 0) {
+        FT_Outline_EmboldenXY(&face->glyph->outline, impl_->thickerStems, 0);
+        face->glyph->advance.x += impl_->thickerStems;
+    }
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
         fail("cannot render character", std::to_string(codepoint));
     FT_Set_Transform(face, nullptr, nullptr);
@@ -108,6 +110,14 @@ FaceRaster::Ink FaceRaster::render(uint32_t codepoint, double yScale) const {
 }
 
 int FaceRaster::capHeight() const { return render('H').top; }
+
+double FaceRaster::stemWidth(uint32_t codepoint) const {
+    const Ink ink = render(codepoint);
+    double sum = 0;
+    for (int x = 0; x < ink.width; ++x)
+        sum += ink.coverage[size_t(ink.rows / 2) * size_t(ink.width) + size_t(x)];
+    return sum / 255.0;
+}
 
 Cell characterCell(const FaceRaster& face, uint32_t codepoint, const CellMetrics& m) {
     const FaceRaster::Ink ink = fittedInk(face, codepoint, m);

@@ -35,12 +35,13 @@ struct CellMetrics {
     int extraAdvance = 0;
 };
 
-// One DejaVu face at one pixel size.
+// One font face at one pixel size.
 class FaceRaster {
 public:
-    // `emboldened` thickens every outline (FreeType's synthetic bold), for a face
-    // that has no bold cut of its own.
-    FaceRaster(const std::string& file, int pixelSize, bool emboldened = false);
+    // `thickerStems` pixels are added to the width of every vertical stroke and to
+    // the advance (FreeType's emboldening, across only), for a face drawn beside a
+    // heavier one.
+    FaceRaster(const std::string& file, int pixelSize, double thickerStems = 0);
     ~FaceRaster();
     FaceRaster(const FaceRaster&) = delete;
     FaceRaster& operator=(const FaceRaster&) = delete;
@@ -59,6 +60,10 @@ public:
 
     // Rows of the ink of 'H' above the baseline.
     int capHeight() const;
+
+    // The coverage of the middle row of a character's ink, in pixels: for a plain
+    // vertical stroke, its width.
+    double stemWidth(uint32_t codepoint) const;
 
 private:
     struct Impl;

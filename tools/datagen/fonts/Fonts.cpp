@@ -130,6 +130,17 @@ GlyphPlan planOf(uint16_t code, const FontDesign& design, const std::shared_ptr<
     return {letter, [face, m, u] { return characterCell(*face, u, m); }};
 }
 
+// The cells of texture t of the font, packed.
+PackedFont packTexture(const FontDesign& design, size_t t, const std::shared_ptr<FaceRaster>& face,
+                       const CellMetrics& m) {
+    const uint16_t first = design.textureStarts[t];
+    const uint16_t end = t + 1 < design.textureStarts.size() ? design.textureStarts[t + 1] : uint16_t(kCodes);
+    std::vector<GlyphPlan> plans;
+    for (uint16_t code = first; code < end; ++code)
+        plans.push_back(planOf(code, design, face, m));
+    return packFont(plans);
+}
+
 void addFont(Manifest& manifest, const FontDesign& design) {
     const auto face = std::make_shared<FaceRaster>(dejaVuPath(design.face), design.pixelSize);
     const CellMetrics m = metricsOf(design, *face);
@@ -137,12 +148,7 @@ void addFont(Manifest& manifest, const FontDesign& design) {
                              ? std::make_shared<OutlineColour>(OutlineColour{palette::ink.r, palette::ink.g, palette::ink.b})
                              : nullptr;
     for (size_t t = 0; t < design.names.size(); ++t) {
-        const uint16_t first = design.textureStarts[t];
-        const uint16_t end = t + 1 < design.textureStarts.size() ? design.textureStarts[t + 1] : uint16_t(kCodes);
-        std::vector<GlyphPlan> plans;
-        for (uint16_t code = first; code < end; ++code)
-            plans.push_back(planOf(code, design, face, m));
-        const auto packed = std::make_shared<const PackedFont>(packFont(plans));
+        const auto packed = std::make_shared<const PackedFont>(packTexture(design, t, face, m));
         TextureSpec spec;
         spec.names = {design.names[t]};
         spec.path = design.paths[t];
@@ -224,11 +230,16 @@ void addFontTextures(Manifest& m) {
 }
 
 LatinFace latinFace(const std::string& textureName) {
-    for (const FontDesign& design : fontDesigns())
-        if (std::find(design.names.begin(), design.names.end(), textureName) != design.names.end()) {
-            const std::string file = dejaVuPath(design.face);
-            return {file, design.pixelSize, metricsOf(design, FaceRaster(file, design.pixelSize))};
-        }
+    for (const FontDesign& design : fontDesigns()) {
+        const auto named = std::find(design.names.begin(), design.names.end(), textureName);
+        if (named == design.names.end())
+            continue;
+        const std::string file = dejaVuPath(design.face);
+        const auto face = std::make_shared<FaceRaster>(file, design.pixelSize);
+        const CellMetrics m = metricsOf(design, *face);
+        const PackedFont packed = packTexture(design, size_t(named - design.names.begin()), face, m);
+        return {file, design.pixelSize, m, packed.width, packed.height};
+    }
     return {};
 }
 
