@@ -29,6 +29,27 @@ protected:
         harness->onServer(send);
         return harness->stepUntil([&] { return harness->client->bPeerFault; }, 64);
     }
+    // A copy as a server could write it: the client reads the server object's replica.
+    bool copyFails(QelBase* serverObject) {
+        Packet message;
+        THEROLE = harness->server;
+        harness->server->writeCommand(&message, NetRole::CMD_COPYOBJ);
+        int32_t uid = serverObject->objectUID;
+        message.doUInt(uid);
+        serverObject->netReplicate(message);
+        message.rewindToRead();
+        message.sourceNode = harness->clientNode();
+        harness->client->processMessage(&message);
+        THEROLE = nullptr;
+        return message.isFailed() && harness->client->bPeerFault;
+    }
+    // The client's copy of a server object, once it has arrived.
+    template <class T>
+    T* clientCopy(const QelBase* serverObject) {
+        const int32_t uid = serverObject->objectUID;
+        harness->stepUntil([&] { return harness->client->findObject(uid, false) != nullptr; }, 64);
+        return dynamic_cast<T*>(harness->client->findObject(uid, false));
+    }
     static void sendDelete(QelBase* obj) {
         NetRootObject::DeleteRpc call;
         call.target = static_cast<NetRootObject*>(THEROLE->root);
@@ -104,23 +125,7 @@ TEST_F(PeerHeldNodeTest, AnAdoptionOfAnEnemysSequencerFailsTheMessage) {
     expectKept();
 }
 
-// Copies as a server could write them: the client reads the server object's replica.
-class PeerHeldCopyTest : public PeerHeldNodeTest {
-protected:
-    bool copyFails(QelBase* serverObject) {
-        Packet message;
-        THEROLE = harness->server;
-        harness->server->writeCommand(&message, NetRole::CMD_COPYOBJ);
-        int32_t uid = serverObject->objectUID;
-        message.doUInt(uid);
-        serverObject->netReplicate(message);
-        message.rewindToRead();
-        message.sourceNode = harness->clientNode();
-        harness->client->processMessage(&message);
-        THEROLE = nullptr;
-        return message.isFailed() && harness->client->bPeerFault;
-    }
-};
+using PeerHeldCopyTest = PeerHeldNodeTest;
 
 TEST_F(PeerHeldCopyTest, ACopyWhoseChildrenNameTheSequencerFailsTheMessage) {
     QelBase* layer = gcServer()->enemyLayer;
@@ -191,6 +196,33 @@ TEST_F(PeerHeldNodeTest, AnAdoptionOfTheEnemyUnderItsOwnSequencerFailsTheMessage
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->parent, nullptr);
     gcClient()->enemyLayer->addChild(copy);
+}
+
+// A node that an enemy's copy gave it while it had none is that enemy's from then on:
+// another enemy's copy naming it fails the message.
+TEST_F(PeerHeldCopyTest, ANodeAnEnemysCopyGaveItIsHeldByThatEnemy) {
+    Enemy* first = nullptr;
+    Enemy* second = nullptr;
+    QelBase* node = nullptr;
+    harness->onServer([&] {
+        node = new QelBase;
+        THEROLE->registerObject(node);
+        for (Enemy** e : {&first, &second}) {
+            *e = new Enemy;
+            THEROLE->registerObject(*e);
+            gcServer()->enemyLayer->rpc_addChild(*e);
+        }
+    });
+    QelBase* clientNode = clientCopy<QelBase>(node);
+    ASSERT_NE(clientCopy<Enemy>(second), nullptr);
+    ASSERT_NE(clientNode, nullptr);
+    first->carriedItems = node;
+    ASSERT_FALSE(copyFails(first));
+    ASSERT_EQ(clientCopy<Enemy>(first)->carriedItems, clientNode);
+    second->carriedItems = node;
+    EXPECT_TRUE(copyFails(second));
+    second->carriedItems = nullptr;
+    EXPECT_EQ(clientCopy<Enemy>(second)->carriedItems, nullptr);
 }
 
 TEST_F(PeerDeletePartsTest, ObjectsInPlayAreStillDeleted) {

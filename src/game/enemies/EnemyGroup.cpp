@@ -129,7 +129,7 @@ EnemyGroupStaggered::EnemyGroupStaggered() = default;
 EnemyGroupStaggered::~EnemyGroupStaggered() {
     QelBase* waiting = waitingMembers;
     waitingMembers = nullptr;
-    destroyHeldNode(waiting);
+    MyRootObject::destroyHeld(this, waiting);
 }
 
 void EnemyGroupStaggered::construct(double initialDelay, double separationDelayMin, double separationDelayMax) {
@@ -190,7 +190,7 @@ EnemyGroupLimited::EnemyGroupLimited() { bPeckingOrderBonus = false; }
 EnemyGroupLimited::~EnemyGroupLimited() {
     QelBase* waiting = waitingMembers;
     waitingMembers = nullptr;
-    destroyHeldNode(waiting);
+    MyRootObject::destroyHeld(this, waiting);
 }
 
 void EnemyGroupLimited::construct(int32_t n) {
