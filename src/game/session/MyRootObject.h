@@ -41,8 +41,8 @@ public:
     // Not a held node (isHeld), nor an object the parent dies with (diesWith).
     bool mayAdopt(const QelBase* obj, const QelBase* parent) const override;
     // The object that holds `obj` as a parentless part of its own: the enemy whose
-    // sequencer or carried-items node it is, or the sequencer whose finished-movers node
-    // it is; null for any other object.
+    // sequencer or carried-items node it is, the group whose waiting node it is, or the
+    // sequencer whose finished-movers node it is; null for any other object.
     static const QelBase* holderOf(const QelBase* obj) { return obj ? obj->heldBy : nullptr; }
     static bool isHeld(const QelBase* obj) { return holderOf(obj) != nullptr; }
     // `holder` takes `node` (made by it, or named by its copy after mayHold) as a held one.
@@ -51,7 +51,8 @@ public:
     // while the role at work holds it, else at once; not when the holder was put under it
     // (the node is dying already).
     static void destroyHeld(const QelBase* holder, QelBase* node);
-    // A plain node (class QelBase), the kind a carried-items or finished-movers node is.
+    // A plain node (class QelBase), the kind a carried-items, waiting or finished-movers
+    // node is.
     static bool isPlainNode(const QelBase* obj) { return obj && obj->getClass() == QelBase::staticClass(); }
     // `node` dies when `obj` dies: `obj` is `node`, one of its ancestors, or (through
     // the holder of a parentless one of them) one of its holder's, and so on.
