@@ -2,11 +2,13 @@
 // controller, one of its sub-contexts or layers, or a destroy of the children that
 // hold them fails the message (the client drops the server and keeps its parts), and
 // so do a delete or an adoption of what an enemy holds without a parent (its
-// sequencer), a copy naming another one, and an adoption that would leave an enemy
-// under what it holds, while the objects in play are still deleted as before.
+// sequencer, a group's waiting node), a copy naming another one, and an adoption or an
+// added member that would leave an enemy under what it holds, while the objects in
+// play are still deleted as before.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "engine/core/QelBaseRpc.h"
 #include "engine/net/NetRootObject.h"
@@ -28,6 +30,27 @@ protected:
     bool clientRefuses(const std::function<void()>& send) {
         harness->onServer(send);
         return harness->stepUntil([&] { return harness->client->bPeerFault; }, 64);
+    }
+    // A copy as a server could write it: the client reads the server object's replica.
+    bool copyFails(QelBase* serverObject) {
+        Packet message;
+        THEROLE = harness->server;
+        harness->server->writeCommand(&message, NetRole::CMD_COPYOBJ);
+        int32_t uid = serverObject->objectUID;
+        message.doUInt(uid);
+        serverObject->netReplicate(message);
+        message.rewindToRead();
+        message.sourceNode = harness->clientNode();
+        harness->client->processMessage(&message);
+        THEROLE = nullptr;
+        return message.isFailed() && harness->client->bPeerFault;
+    }
+    // The client's copy of a server object, once it has arrived.
+    template <class T>
+    T* clientCopy(const QelBase* serverObject) {
+        const int32_t uid = serverObject->objectUID;
+        harness->stepUntil([&] { return harness->client->findObject(uid, false) != nullptr; }, 64);
+        return dynamic_cast<T*>(harness->client->findObject(uid, false));
     }
     static void sendDelete(QelBase* obj) {
         NetRootObject::DeleteRpc call;
@@ -104,23 +127,7 @@ TEST_F(PeerHeldNodeTest, AnAdoptionOfAnEnemysSequencerFailsTheMessage) {
     expectKept();
 }
 
-// Copies as a server could write them: the client reads the server object's replica.
-class PeerHeldCopyTest : public PeerHeldNodeTest {
-protected:
-    bool copyFails(QelBase* serverObject) {
-        Packet message;
-        THEROLE = harness->server;
-        harness->server->writeCommand(&message, NetRole::CMD_COPYOBJ);
-        int32_t uid = serverObject->objectUID;
-        message.doUInt(uid);
-        serverObject->netReplicate(message);
-        message.rewindToRead();
-        message.sourceNode = harness->clientNode();
-        harness->client->processMessage(&message);
-        THEROLE = nullptr;
-        return message.isFailed() && harness->client->bPeerFault;
-    }
-};
+using PeerHeldCopyTest = PeerHeldNodeTest;
 
 TEST_F(PeerHeldCopyTest, ACopyWhoseChildrenNameTheSequencerFailsTheMessage) {
     QelBase* layer = gcServer()->enemyLayer;
@@ -192,6 +199,171 @@ TEST_F(PeerHeldNodeTest, AnAdoptionOfTheEnemyUnderItsOwnSequencerFailsTheMessage
     EXPECT_EQ(copy->parent, nullptr);
     gcClient()->enemyLayer->addChild(copy);
 }
+
+// A node that an enemy's copy gave it while it had none is that enemy's from then on:
+// another enemy's copy naming it fails the message.
+TEST_F(PeerHeldCopyTest, ANodeAnEnemysCopyGaveItIsHeldByThatEnemy) {
+    Enemy* first = nullptr;
+    Enemy* second = nullptr;
+    QelBase* node = nullptr;
+    harness->onServer([&] {
+        node = new QelBase;
+        THEROLE->registerObject(node);
+        for (Enemy** e : {&first, &second}) {
+            *e = new Enemy;
+            THEROLE->registerObject(*e);
+            gcServer()->enemyLayer->rpc_addChild(*e);
+        }
+    });
+    QelBase* clientNode = clientCopy<QelBase>(node);
+    ASSERT_NE(clientCopy<Enemy>(second), nullptr);
+    ASSERT_NE(clientNode, nullptr);
+    first->carriedItems = node;
+    ASSERT_FALSE(copyFails(first));
+    ASSERT_EQ(clientCopy<Enemy>(first)->carriedItems, clientNode);
+    second->carriedItems = node;
+    EXPECT_TRUE(copyFails(second));
+    second->carriedItems = nullptr;
+    EXPECT_EQ(clientCopy<Enemy>(second)->carriedItems, nullptr);
+}
+
+// A group that keeps its waiting members in a node of its own, the staggered group or
+// the limited one, with a member group waiting there (a long delay or a limit of none
+// keeps it waiting).
+class WaitingNodeFixture : public PeerDeletePartsTest {
+protected:
+    void makeGroup(bool bStaggered) {
+        harness->onServer([&] {
+            if (bStaggered) {
+                auto* staggered = new EnemyGroupStaggered;
+                THEROLE->registerObject(staggered);
+                staggered->construct(1000, 1, 1);
+                group = staggered;
+            } else {
+                auto* limited = new EnemyGroupLimited;
+                THEROLE->registerObject(limited);
+                limited->construct(0);
+                group = limited;
+            }
+            group->bDieWhenEmpty = false;
+            gcServer()->enemyLayer->rpc_addChild(group);
+            member = new EnemyGroup;
+            THEROLE->registerObject(member);
+            member->construct();
+            member->bDieWhenEmpty = false;
+            if (auto* staggered = dynamic_cast<EnemyGroupStaggered*>(group))
+                staggered->addMember(member);
+            else
+                static_cast<EnemyGroupLimited*>(group)->addMember(member);
+        });
+        clientMember = clientCopy<EnemyGroup>(member);
+        ASSERT_TRUE(harness->stepUntil([&] { return clientMember && clientMember->parent; }, 64));
+        clientGroup = clientCopy<EnemyGroup>(group);
+        ASSERT_NE(clientGroup, nullptr);
+        clientWaiting = waitingOf(clientGroup);
+        ASSERT_NE(clientWaiting, nullptr);
+        ASSERT_EQ(clientMember->parent, clientWaiting);
+        ASSERT_FALSE(harness->client->bPeerFault);
+    }
+    static QelBase*& waitingOf(EnemyGroup* g) {
+        if (auto* staggered = dynamic_cast<EnemyGroupStaggered*>(g)) return staggered->waitingMembers;
+        return dynamic_cast<EnemyGroupLimited&>(*g).waitingMembers;
+    }
+    // The client's group keeps its waiting node, registered and parentless, with the
+    // member in it.
+    void expectKept() {
+        EXPECT_EQ(waitingOf(clientGroup), clientWaiting);
+        EXPECT_EQ(harness->client->findObject(clientWaiting->objectUID, false), clientWaiting);
+        EXPECT_EQ(clientWaiting->parent, nullptr);
+        EXPECT_EQ(clientWaiting->firstChild, clientMember);
+        EXPECT_EQ(clientMember->firstChild, nullptr);
+    }
+    // The group was taken out of its layer before the refused call: on the client too,
+    // it goes back there so that it ends with the game.
+    void putBackInLayer() {
+        EXPECT_EQ(clientGroup->parent, nullptr);
+        if (!clientGroup->parent) gcClient()->enemyLayer->addChild(clientGroup);
+    }
+    void sendRemoveFromLayer() {
+        QelBase::RemoveChildRpc out;
+        out.target = gcServer()->enemyLayer;
+        out.obj = group;
+        out.send();
+    }
+    EnemyGroup* group = nullptr;
+    EnemyGroup* member = nullptr;
+    EnemyGroup* clientGroup = nullptr;
+    EnemyGroup* clientMember = nullptr;
+    QelBase* clientWaiting = nullptr;
+};
+
+// Parameter: the staggered group (true) or the limited one.
+class PeerWaitingNodeTest : public WaitingNodeFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        WaitingNodeFixture::SetUp();
+        makeGroup(GetParam());
+    }
+};
+
+TEST_P(PeerWaitingNodeTest, ADeleteOfTheWaitingNodeFailsTheMessage) {
+    EXPECT_TRUE(clientRefuses([&] { sendDelete(waitingOf(group)); }));
+    expectKept();
+}
+
+// Under its own waiting node, the group would die with the node it destroys.
+TEST_P(PeerWaitingNodeTest, AnAdoptionOfTheGroupUnderItsWaitingNodeFailsTheMessage) {
+    EXPECT_TRUE(clientRefuses([&] {
+        sendRemoveFromLayer();
+        QelBase::AddChildRpc in;
+        in.target = waitingOf(group);
+        in.obj = group;
+        in.send();
+    }));
+    expectKept();
+    putBackInLayer();
+}
+
+// The member's add-member call would put the group under its own member, inside the
+// group's waiting node.
+TEST_P(PeerWaitingNodeTest, AnAddedMemberUnderWhatItHoldsFailsTheMessage) {
+    EXPECT_TRUE(clientRefuses([&] {
+        sendRemoveFromLayer();
+        EnemyGroup::AddMemberRpc call;
+        call.target = member;
+        call.obj = group;
+        call.send();
+    }));
+    expectKept();
+    putBackInLayer();
+}
+
+INSTANTIATE_TEST_SUITE_P(StaggeredOrLimited, PeerWaitingNodeTest, ::testing::Bool());
+
+// A copy of the group naming another node as its waiting node: one of another class
+// with a parent (the enemy layer), a plain one another object holds (the group's
+// carried items) and a plain one with a parent (the player list).
+class PeerWaitingCopyTest : public WaitingNodeFixture,
+                            public ::testing::WithParamInterface<std::tuple<bool, int>> {
+protected:
+    void SetUp() override {
+        WaitingNodeFixture::SetUp();
+        makeGroup(std::get<0>(GetParam()));
+    }
+};
+
+TEST_P(PeerWaitingCopyTest, ACopyOfTheGroupNamingAnotherWaitingNodeFailsTheMessage) {
+    QelBase* const nodes[] = {gcServer()->enemyLayer, group->carriedItems, serverRoot()->playerInfoList};
+    QelBase*& waiting = waitingOf(group);
+    QelBase* own = waiting;
+    waiting = nodes[std::get<1>(GetParam())];
+    EXPECT_TRUE(copyFails(group));
+    waiting = own;
+    expectKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(StaggeredOrLimited, PeerWaitingCopyTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1, 2)));
 
 TEST_F(PeerDeletePartsTest, ObjectsInPlayAreStillDeleted) {
     int32_t id = 0;

@@ -124,6 +124,9 @@ public:
     bool bSkipVisibility = false;
     // The network object id; above 0 while registered with a role.
     int32_t objectUID = -1;
+    // The object that keeps this parentless one as a part of its own and destroys it
+    // itself, or null. Set and cleared by that holder (a game's held nodes).
+    QelBase* heldBy = nullptr;
     ReferrerList referrers;
     LiveObjectLink liveLink;
 

@@ -45,18 +45,6 @@ int32_t playerCount() {
 
 } // namespace
 
-void destroyHeldNode(QelBase* node) {
-    if (!node) return;
-    // Through the network delete only while the role at work holds it; a role that is
-    // being torn down has let go of its ids already.
-    if (node->isValidUID() && THEROLE && THEROLE->findObject(node->objectUID, false) == node) {
-        node->destroy();
-        return;
-    }
-    node->objectUID = -1;
-    delete node;
-}
-
 D3DXVECTOR3 quantizedPlanePoint(const D3DXVECTOR3& v) {
     return D3DXVECTOR3(quantizeFloat16(v.x), quantizeFloat16(v.y), 0);
 }
@@ -87,13 +75,8 @@ Enemy::~Enemy() {
     MotionSequencer* sequencer = motionSequencer;
     carriedItems = nullptr;
     motionSequencer = nullptr;
-    // A held node the enemy was put under is dying already.
-    for (BasicLink* p = parent; p; p = p->parent) {
-        if (p == carried) carried = nullptr;
-        if (p == sequencer) sequencer = nullptr;
-    }
-    destroyHeldNode(carried);
-    destroyHeldNode(sequencer);
+    MyRootObject::destroyHeld(this, carried);
+    MyRootObject::destroyHeld(this, sequencer);
 }
 
 // ---------------------------------------------------------------------------
@@ -103,6 +86,7 @@ void Enemy::local_construct() {
     auto* sequencer = new MotionSequencer;
     THEROLE->registerObject(sequencer);
     motionSequencer = sequencer;
+    MyRootObject::hold(this, sequencer);
     sequencer->createFinishedList();
     sequencer->rpc_netPostReplicate();
     sequencer->rpc_netPostInitialState();
@@ -110,6 +94,7 @@ void Enemy::local_construct() {
     auto* carried = new QelBase;
     THEROLE->registerObject(carried);
     carriedItems = carried;
+    MyRootObject::hold(this, carried);
 
     if (!bCountsForStatistics) return;
     if (GameController* gc = GC) gc->waveStats.addEnemiesSpawned(1);
@@ -176,14 +161,15 @@ void Enemy::netReplicate(Packet& packet) {
     packet.doPointer(sequencer);
     packet.doInt(health);
     // The carried-items node is a plain node, as local_construct makes it.
-    const bool plain = !carried || MyRootObject::isPlainNode(carried);
-    if (packet.isFailed() || !plain || !MyRootObject::mayHold(this, carriedItems, carried) ||
+    if (packet.isFailed() || !MyRootObject::mayHoldPlain(this, carriedItems, carried) ||
         !MyRootObject::mayHold(this, motionSequencer, sequencer)) {
         packet.fail();
         return;
     }
     carriedItems = carried;
     motionSequencer = sequencer;
+    MyRootObject::hold(this, carried);
+    MyRootObject::hold(this, sequencer);
 }
 
 void Enemy::netPostReplicate() {

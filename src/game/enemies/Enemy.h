@@ -220,7 +220,3 @@ D3DXVECTOR3 quantizedPlanePoint(const D3DXVECTOR3& v);
 // them, so every host flies the same path.
 BezierMover* queueBezierPath(MotionSequencer* sequencer, float speed, bool bTimeBased, const D3DXVECTOR3& p0,
                              const D3DXVECTOR3& t0, const D3DXVECTOR3& p1, const D3DXVECTOR3& t1);
-
-// Destroys a node an object keeps outside its children (a sequencer, a carried node):
-// through the network delete while the role at work holds it, else at once.
-void destroyHeldNode(QelBase* node);

@@ -28,10 +28,11 @@ namespace {
 
 float randomFraction() { return float(qelRand()) * (1.0f / 32768.0f); }
 
-// A fresh plain node registered under the next id (every host alike).
-QelBase* makeWaitingNode() {
+// A fresh plain node registered under the next id (every host alike), held by `group`.
+QelBase* makeWaitingNode(EnemyGroup* group) {
     auto* node = new QelBase;
     THEROLE->registerObject(node);
+    MyRootObject::hold(group, node);
     return node;
 }
 
@@ -115,6 +116,30 @@ bool EnemyGroup::isEmptyWith(const QelBase* waiting) const {
     return !firstChild && (!waiting || !waiting->firstChild);
 }
 
+void EnemyGroup::replicateWaiting(Packet& packet, QelBase*& waiting) {
+    if (packet.bWriting) {
+        packet.doPointer(waiting);
+        return;
+    }
+    // The group owns the node and destroys it: it takes a plain one once, as its
+    // construct makes it, and a later copy must name the same one.
+    QelBase* read = nullptr;
+    packet.doPointer(read);
+    if (packet.isFailed() || !MyRootObject::mayHoldPlain(this, waiting, read)) {
+        packet.fail();
+        return;
+    }
+    waiting = read;
+    MyRootObject::hold(this, read);
+}
+
+bool EnemyGroup::mayJoin(const Enemy* member) const {
+    if (!member || member == this || member->parent) return false;
+    // A member goes under the group or under its waiting node, which goes with the
+    // group only: asking for the group covers both.
+    return !THEROLE || !THEROLE->root || THEROLE->root->mayAdopt(member, this);
+}
+
 void EnemyGroup::releaseWaiting(Enemy* member, QelBase* waiting) {
     waiting->rpc_removeChild(member);
     member->setDormant(false);
@@ -129,7 +154,7 @@ EnemyGroupStaggered::EnemyGroupStaggered() = default;
 EnemyGroupStaggered::~EnemyGroupStaggered() {
     QelBase* waiting = waitingMembers;
     waitingMembers = nullptr;
-    destroyHeldNode(waiting);
+    MyRootObject::destroyHeld(this, waiting);
 }
 
 void EnemyGroupStaggered::construct(double initialDelay, double separationDelayMin, double separationDelayMax) {
@@ -146,7 +171,7 @@ void EnemyGroupStaggered::local_construct(double initialDelay, double separation
     releaseTimer = initialDelay;
     _separationDelayMin = separationDelayMin;
     _separationDelayMax = separationDelayMax;
-    waitingMembers = makeWaitingNode();
+    waitingMembers = makeWaitingNode(this);
 }
 
 void EnemyGroupStaggered::addMember(Enemy* member) {
@@ -161,7 +186,7 @@ bool EnemyGroupStaggered::isEmpty() const { return isEmptyWith(waitingMembers); 
 
 void EnemyGroupStaggered::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
-    packet.doPointer(waitingMembers);
+    replicateWaiting(packet, waitingMembers);
 }
 
 void EnemyGroupStaggered::tick(double time, double dt) {
@@ -190,7 +215,7 @@ EnemyGroupLimited::EnemyGroupLimited() { bPeckingOrderBonus = false; }
 EnemyGroupLimited::~EnemyGroupLimited() {
     QelBase* waiting = waitingMembers;
     waitingMembers = nullptr;
-    destroyHeldNode(waiting);
+    MyRootObject::destroyHeld(this, waiting);
 }
 
 void EnemyGroupLimited::construct(int32_t n) {
@@ -202,7 +227,7 @@ void EnemyGroupLimited::construct(int32_t n) {
 void EnemyGroupLimited::local_construct(int32_t n) {
     EnemyGroup::local_construct();
     _n = n;
-    waitingMembers = makeWaitingNode();
+    waitingMembers = makeWaitingNode(this);
 }
 
 void EnemyGroupLimited::addMember(Enemy* member) {
@@ -217,7 +242,7 @@ bool EnemyGroupLimited::isEmpty() const { return isEmptyWith(waitingMembers); }
 
 void EnemyGroupLimited::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
-    packet.doPointer(waitingMembers);
+    replicateWaiting(packet, waitingMembers);
 }
 
 void EnemyGroupLimited::tick(double time, double dt) {

@@ -34,6 +34,9 @@ public:
     virtual void onMemberKilled(Enemy* member);
     // Appends the member and links its sequencer to the group.
     virtual void local_addMember(Enemy* member);
+    // Whether a peer's add-member call may make `member` one of the group's: not the
+    // group, in no list yet, and one the root lets the group adopt.
+    bool mayJoin(const Enemy* member) const;
 
     // Senders.
     void construct();
@@ -60,6 +63,9 @@ protected:
     // when neither list holds anyone.
     static void parkWaiting(QelBase* waiting, Enemy* member);
     bool isEmptyWith(const QelBase* waiting) const;
+    // The waiting node in a copy; a read one fails the packet unless mayHoldPlain lets
+    // the group hold it.
+    void replicateWaiting(Packet& packet, QelBase*& waiting);
 };
 
 // Members wait in `waitingMembers` (dormant) and join one after each random delay.
@@ -150,15 +156,16 @@ public:
     void execute() override;
 };
 
-// "obj": the member. A member that is unknown here, is the group itself or is already
-// in a list fails the message.
+// "obj": the member. A member that is unknown here, is the group itself, is already in
+// a list or is one the root does not let the group adopt (EnemyGroup::mayJoin) fails
+// the message.
 template <class T>
 class EnemyGroupMemberCall : public EnemyTargetRpc<T> {
 public:
     void serialize(Packet& packet) override {
         EnemyTargetRpc<T>::serialize(packet);
         packet.doPointer(obj);
-        if (!packet.bWriting && (!obj || obj == this->target || obj->parent)) packet.fail();
+        if (!packet.bWriting && !packet.isFailed() && !this->target->mayJoin(obj)) packet.fail();
     }
     void addPropertiesTo(BasicLink* list) override { addPropertyPointer<Enemy>(list, "obj", obj); }
 

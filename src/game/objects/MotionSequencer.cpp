@@ -32,16 +32,8 @@ MotionSequencer::MotionSequencer() = default;
 MotionSequencer::~MotionSequencer() {
     // The node is nobody's child: it would outlive the sequencer otherwise.
     QelBase* finished = finishedMovers.target;
-    if (!finished) return;
     finishedMovers.assign(nullptr);
-    // Through the network delete only when the role at work holds it; a role that is
-    // being torn down has already let go of its ids.
-    if (finished->isValidUID() && THEROLE && THEROLE->findObject(finished->objectUID, false) == finished) {
-        finished->destroy();
-        return;
-    }
-    finished->objectUID = -1;
-    delete finished;
+    MyRootObject::destroyHeld(this, finished);
 }
 
 Mover* MotionSequencer::getCurrentMover() const { return firstMover(this); }
@@ -143,12 +135,12 @@ void MotionSequencer::netReplicate(Packet& packet) {
         // createFinishedList makes it, and a later copy must name the same one.
         QelBase* finished = nullptr;
         packet.doPointer2(finished);
-        const bool plain = !finished || MyRootObject::isPlainNode(finished);
-        if (packet.isFailed() || !plain || !MyRootObject::mayHold(this, finishedMovers.target, finished)) {
+        if (packet.isFailed() || !MyRootObject::mayHoldPlain(this, finishedMovers.target, finished)) {
             packet.fail();
             return;
         }
         finishedMovers.assign(finished);
+        MyRootObject::hold(this, finished);
     }
     doPlanePoint(packet, absOutputPos);
     packet.doFloat16(absOutputHeading);
@@ -208,6 +200,7 @@ void MotionSequencer::CreateFinishedListRpc::execute() {
     auto* node = new QelBase;
     THEROLE->registerObject(node);
     target->finishedMovers.assign(node);
+    MyRootObject::hold(target, node);
 }
 
 void MotionSequencer::ClearRpc::execute() {

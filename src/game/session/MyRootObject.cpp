@@ -19,8 +19,6 @@
 #include "game/objects/ScreenFader.h"
 #include "game/players/PlayerInfo.h"
 #include "game/session/GameClient.h"
-#include "game/enemies/Enemy.h"
-#include "game/objects/MotionSequencer.h"
 #include "game/session/GameController.h"
 #include "engine/core/Context.h"
 #include "game/session/ContextHUD.h"
@@ -251,8 +249,7 @@ void MyRootObject::setOverlay(ContextOverlay* obj) {
 bool MyRootObject::mayNetDelete(const QelBase* obj) const {
     if (obj == gameController || obj == playerInfoList || obj == contextOverlay || obj == contextChat) return false;
     if (!NetRootObject::mayNetDelete(obj) || (gameController && gameController->isPart(obj))) return false;
-    // An enemy's sequencer and carried-items node have no parent (and get none from a
-    // peer): they go with their enemy only.
+    // A held node has no parent (and gets none from a peer): it goes with its holder only.
     return !obj || obj->parent || !isHeld(obj);
 }
 
@@ -260,19 +257,25 @@ bool MyRootObject::mayAdopt(const QelBase* obj, const QelBase* parent) const {
     return !isHeld(obj) && !diesWith(parent, obj);
 }
 
-const QelBase* MyRootObject::holderOf(const QelBase* obj) {
-    // Only a sequencer or a plain node can be held, and few deletes and adoptions are
-    // of one without a parent: the scan is rare.
-    if (!obj || !THEROLE) return nullptr;
-    if (!dynamic_cast<const MotionSequencer*>(obj) && !isPlainNode(obj)) return nullptr;
-    for (const auto& entry : THEROLE->objectMap) {
-        if (const auto* enemy = dynamic_cast<const Enemy*>(entry.second)) {
-            if (enemy->motionSequencer == obj || enemy->carriedItems == obj) return enemy;
-        } else if (const auto* sequencer = dynamic_cast<const MotionSequencer*>(entry.second)) {
-            if (sequencer->getFinishedMovers() == obj) return sequencer;
-        }
+void MyRootObject::hold(QelBase* holder, QelBase* node) {
+    if (node) node->heldBy = holder;
+}
+
+void MyRootObject::destroyHeld(const QelBase* holder, QelBase* node) {
+    if (!node) return;
+    node->heldBy = nullptr;
+    // A node the holder was put under is dying already.
+    for (const BasicLink* p = holder->parent; p; p = p->parent) {
+        if (p == node) return;
     }
-    return nullptr;
+    // Through the network delete only while the role at work holds it; a role that is
+    // being torn down has let go of its ids already.
+    if (node->isValidUID() && THEROLE && THEROLE->findObject(node->objectUID, false) == node) {
+        node->destroy();
+        return;
+    }
+    node->objectUID = -1;
+    delete node;
 }
 
 bool MyRootObject::mayHold(const QelBase* holder, const QelBase* held, const QelBase* read) {

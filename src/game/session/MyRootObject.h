@@ -36,17 +36,23 @@ public:
     void server_playerConnected(Node* node) override;
     void server_playerDisconnected(Node* node) override;
     // Neither the controller, the player list, the overlay and chat screens, the
-    // controller's parts nor what an enemy holds without a parent (its sequencer and
-    // carried items).
+    // controller's parts nor a held node (isHeld).
     bool mayNetDelete(const QelBase* obj) const override;
     // Not a held node (isHeld), nor an object the parent dies with (diesWith).
     bool mayAdopt(const QelBase* obj, const QelBase* parent) const override;
-    // The registered object that holds `obj` as a parentless part of its own: the enemy
-    // whose sequencer or carried-items node it is, or the sequencer whose finished-movers
-    // node it is; null for any other object.
-    static const QelBase* holderOf(const QelBase* obj);
+    // The object that holds `obj` as a parentless part of its own: the enemy whose
+    // sequencer or carried-items node it is, the group whose waiting node it is, or the
+    // sequencer whose finished-movers node it is; null for any other object.
+    static const QelBase* holderOf(const QelBase* obj) { return obj ? obj->heldBy : nullptr; }
     static bool isHeld(const QelBase* obj) { return holderOf(obj) != nullptr; }
-    // A plain node (class QelBase), the kind a carried-items or finished-movers node is.
+    // `holder` takes `node` (made by it, or named by its copy after mayHold) as a held one.
+    static void hold(QelBase* holder, QelBase* node);
+    // Destroys a node `holder` holds, as the holder goes: through the network delete
+    // while the role at work holds it, else at once; not when the holder was put under it
+    // (the node is dying already).
+    static void destroyHeld(const QelBase* holder, QelBase* node);
+    // A plain node (class QelBase), the kind a carried-items, waiting or finished-movers
+    // node is.
     static bool isPlainNode(const QelBase* obj) { return obj && obj->getClass() == QelBase::staticClass(); }
     // `node` dies when `obj` dies: `obj` is `node`, one of its ancestors, or (through
     // the holder of a parentless one of them) one of its holder's, and so on.
@@ -55,6 +61,10 @@ public:
     // the same one, or, while it holds none, none or a parentless node nobody holds that
     // the holder does not die with.
     static bool mayHold(const QelBase* holder, const QelBase* held, const QelBase* read);
+    // mayHold, for a node that must be a plain one (or none).
+    static bool mayHoldPlain(const QelBase* holder, const QelBase* held, const QelBase* read) {
+        return (!read || isPlainNode(read)) && mayHold(holder, held, read);
+    }
 
     // The players always; the rest of the game only while no overlay is open; the
     // overlay and the chat screen on clients; Escape or Pause opens the pause
