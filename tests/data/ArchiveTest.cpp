@@ -25,6 +25,7 @@
 #include "engine/media/ImageCodec.h"
 #include "engine/media/Quad.h"
 #include "engine/media/Texture.h"
+#include "game/menus/MenuPanel.h"
 #include "media/TextureFixture.h"
 #include "qelplat/bass.h"
 #include "qelplat/bass_mixer.h"
@@ -647,6 +648,24 @@ TEST_F(ArchiveTest, FramesHaveTheSizesTheirUsersNeed) {
             }
         }
     }
+}
+
+// The dialogs over the menus draw the alternate panel frame over black copies of
+// itself: together they let less than one level in 255 of the screen beneath through
+// the stretched middle of the panel, so no text beneath can be read through it.
+TEST_F(ArchiveTest, DialogPanelsHideWhatLiesBeneath) {
+    loadAll({{"gui-game-button", "gfx/gui/game/button.tga", 2, 3, {2}}});
+    const LoadedImage* button = find("gui-game-button");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(frameValid(*button, 2));
+    const PixelRect& r = button->quads[2]->pixelRect;
+    constexpr int kLeft = 25, kTop = 20, kBottom = 20, kRight = 25; // the panels' borders
+    int least = 255;
+    for (int y = r.top + kTop; y < r.bottom - kBottom; ++y)
+        for (int x = r.left + kLeft; x < r.right - kRight; ++x)
+            least = std::min(least, int(button->at(x, y).alpha()));
+    const double through = std::pow(1.0 - least / 255.0, MenuPanel::kBackingCopies + 1);
+    EXPECT_LT(through * 255, 1.0) << "least alpha " << least;
 }
 
 // The graphics probe reads its pictures back from the screen: a small probe whose

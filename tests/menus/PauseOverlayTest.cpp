@@ -155,7 +155,8 @@ protected:
     }
     struct Draw {
         const IDirect3DBaseTexture8* texture;
-        float x, y; // the world translation
+        float x, y;    // the world translation
+        DWORD colour; // of its first vertex
     };
     template <class Render> std::vector<Draw> draws(Render render) {
         plat::null::clearDrawRecords();
@@ -164,7 +165,7 @@ protected:
         qel->graphics->dxDevice->EndScene();
         std::vector<Draw> out;
         for (const plat::null::DrawRecord& r : plat::null::drawRecords())
-            out.push_back({r.texture, r.world._41, r.world._42});
+            out.push_back({r.texture, r.world._41, r.world._42, r.vertices.empty() ? 0 : r.vertices[0].diffuse});
         return out;
     }
     static const IDirect3DBaseTexture8* textureOf(const char* name) {
@@ -186,8 +187,11 @@ TEST_F(PauseDrawTest, TheGameThenThePanelAndButtonsThenThePointer) {
     // then the pointer last.
     size_t frames = 0, i = game.size();
     for (; i < all.size() && (all[i].texture == textureOf("gui-game-button") || all[i].texture == atlas->texture());
-         ++i)
+         ++i) {
         frames += all[i].texture == textureOf("gui-game-button");
+        // No dark backing: the game stays in view through the panel.
+        EXPECT_NE(all[i].colour, DWORD(0xFF000000)) << i;
+    }
     EXPECT_GE(frames, 3u);
     ASSERT_EQ(all.size(), i + 1);
     EXPECT_EQ(all[i].texture, textureOf("mousePointer"));

@@ -76,8 +76,7 @@ void ContextMessageBox::setup() {
         bAnyKeyCloses = true;
     w = std::max(w, h);
 
-    append(new MenuPanel(position.x, position.y, position.z, std::string(), float(w + 100), float(h + 100),
-                         true));
+    append(newDialogPanel(position, std::string(), float(w + 100), float(h + 100)));
 
     int32_t y = h / 2;
     if (!title.empty()) {

@@ -106,7 +106,7 @@ ContextPlayers::ContextPlayers() {
     bDeleteWhenDone = true;
     popSound()->play();
 
-    append(new MenuPanel(0, 0, 0, text(TEXT_PLAYERS), 640, 384, true));
+    append(newDialogPanel(D3DXVECTOR3(0, 0, 0), text(TEXT_PLAYERS), 640, 384));
     addButton = new MenuButton(-160, -128, 0, text(TEXT_ADDPLAYER), "");
     addButton->setWidth(160);
     append(addButton);
@@ -176,7 +176,7 @@ ContextEnterName::ContextEnterName() {
     bDeleteWhenDone = true;
     popSound()->play();
 
-    append(new MenuPanel(0, 0, 0, text(TEXT_ENTERYOURNAME), 640, 256, true));
+    append(newDialogPanel(D3DXVECTOR3(0, 0, 0), text(TEXT_ENTERYOURNAME), 640, 256));
     nameLabel = new TextLabel(0, 50, 0, "", theGlobal->fontLarge, kWhite);
     nameLabel->bDropShadow = false;
     nameLabel->alignFlags = 2;

@@ -75,3 +75,16 @@ void FramedPanel::render(Renderable& r) {
     for (int band = 0; band < 3; ++band)
         vbuffer.draw(texture, VertexBuffer::TRIANGLE_STRIP, kBandVertices * band, kBandVertices);
 }
+
+void renderFrameCopy(Skin* frame, const Renderable& owner, const D3DXVECTOR3& offset, UColor colour) {
+    Renderable copy;
+    copy.bSkipVisibility = true;
+    copy.pSkin = frame;
+    copy.position = owner.position + offset;
+    copy.rotation = owner.rotation;
+    copy.scale = owner.scale;
+    copy.invalidate();
+    copy.color = colour;
+    copy.render();
+    copy.pSkin = nullptr; // the owner's
+}

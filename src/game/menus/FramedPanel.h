@@ -48,3 +48,7 @@ public:
 
     using Skin::render;
 };
+
+// `frame` drawn once more for `owner` (its rotation and scale), moved by `offset` and
+// in `colour`: the drop shadow of an item, the dark backing of a dialog's panel.
+void renderFrameCopy(Skin* frame, const Renderable& owner, const D3DXVECTOR3& offset, UColor colour);

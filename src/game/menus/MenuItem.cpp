@@ -135,18 +135,8 @@ void MenuItem::render() {
     FramedPanel* frame = normalFrame();
     QelGraphics& graphics = *theQel->graphics;
 
-    if (bDropShadow && graphics.bTextShadows) {
-        Renderable shadow;
-        shadow.bSkipVisibility = true;
-        shadow.pSkin = frame;
-        shadow.position = D3DXVECTOR3(position.x, position.y - kFrameShadowDrop, position.z);
-        shadow.rotation = rotation;
-        shadow.scale = scale;
-        shadow.invalidate();
-        shadow.color = kShadowColour;
-        shadow.render();
-        shadow.pSkin = nullptr;
-    }
+    if (bDropShadow && graphics.bTextShadows)
+        renderFrameCopy(frame, *this, D3DXVECTOR3(0, -kFrameShadowDrop, 0), kShadowColour);
     Renderable::render();
     if (!bDisabled && hoverFraction > 0) {
         highlightFrame.scale = scale;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr UColor kTitleColour = 0xFF406080;
 constexpr UColor kMarkerHoverColour = 0xFF80C0FF;
+constexpr UColor kBackingColour = 0xFF000000;
 constexpr float kTitleDrop = 30.0f;
 constexpr float kBarHeight = 50.0f;
 
@@ -45,12 +46,20 @@ MenuPanel::MenuPanel(float x, float y, float z, std::string title, float width, 
 MenuPanel::~MenuPanel() = default;
 
 void MenuPanel::render() {
-    Renderable::render();
     if (bHidden)
         return;
+    for (int i = 0; bDarkBacking && i < kBackingCopies; ++i)
+        renderFrameCopy(pSkin, *this, D3DXVECTOR3(0, 0, 0), kBackingColour);
+    Renderable::render();
     if (FontQuad* font = mediumFont())
         font->drawTextAt(position.x, position.y + pSkin->height / 2 - kTitleDrop, position.z, kTitleColour,
                          FONT_ALIGN_CENTER | FONT_ALIGN_VCENTER, title);
+}
+
+MenuPanel* newDialogPanel(const D3DXVECTOR3& at, std::string title, float width, float height) {
+    auto* panel = new MenuPanel(at.x, at.y, at.z, std::move(title), width, height, true);
+    panel->bDarkBacking = true;
+    return panel;
 }
 
 MenuHoverFrame::MenuHoverFrame(float x, float y, float z, std::string label, float width, float height,

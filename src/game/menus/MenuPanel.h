@@ -15,11 +15,21 @@ public:
     MenuPanel(float x, float y, float z, std::string title, float width, float height, bool alternate);
     ~MenuPanel() override;
 
-    // The frame and the title 30 units below its top edge; no children.
+    // The frame (over its backing when set) and the title 30 units below its top edge;
+    // no children.
     void render() override;
 
     std::string title;
+    // Set by the dialogs over the menus: the frame is first drawn in black, so that
+    // the screen beneath does not show through the frame's translucent fill. Off for
+    // the pause panel, through which the frozen game stays in view.
+    bool bDarkBacking = false;
+    // Each black copy lets through what the fill does; two leave too little to see.
+    static constexpr int kBackingCopies = 2;
 };
+
+// The panel of a dialog over a menu: the alternate frame over its dark backing.
+MenuPanel* newDialogPanel(const D3DXVECTOR3& at, std::string title, float width, float height);
 
 class MenuHoverFrame : public Renderable {
 public:
