@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "engine/core/Packet.h"
 #include "engine/net/Node.h"
@@ -40,6 +41,9 @@ struct SnapshotCase {
     int32_t state;
     bool accepted;
 };
+void PrintTo(const SnapshotCase& c, std::ostream* os) {
+    *os << "star system " << c.planet << " in state " << c.state << (c.accepted ? ", kept" : ", refused");
+}
 
 class PeerSnapshotTest : public PeerStarSystemTest, public ::testing::WithParamInterface<SnapshotCase> {};
 
