@@ -3,10 +3,15 @@
 // 22050 Hz and half stereo at 44100 Hz, at frequencies that need resampling,
 // spread in pan and volume, a quarter of them sliding. "core_pct" is the share
 // of one core the mix takes per second of output (goal: under 2; the counter
-// prints with an "s" for its inverted-rate form).
+// prints with an "s" for its inverted-rate form). Also: how long the mixer waits
+// while another thread opens a music stream.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "qelplat/backend.h"
@@ -20,6 +25,7 @@ constexpr DWORD kOutputRate = 44100;
 constexpr int kChannels = 32;
 constexpr int kPerSample = 8;
 constexpr DWORD kUpdateMs = 10;
+constexpr DWORD kStreamProbe = 0x30000001; // a stream handle: the call takes the mixer's lock
 
 void BM_Mix32Channels(benchmark::State& state) {
     plat::selectBackend(plat::Backend::Null);
@@ -62,5 +68,47 @@ void BM_Mix32Channels(benchmark::State& state) {
     plat::null::resetAudio();
 }
 BENCHMARK(BM_Mix32Channels);
+
+#ifdef QEL_HAVE_VORBISENC
+// Opening a music stream on another thread while this one calls into the mixer, as
+// the output's callback does: "wait_us" is the longest one call waited for the mixer
+// during an open, on average (goal: far below the open's own time, "open_us").
+void BM_MixerWaitWhileAStreamOpens(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    plat::selectBackend(plat::Backend::Null);
+    plat::null::resetAudio();
+    if (!BASS_Init(0, kOutputRate, 0, nullptr, nullptr)) {
+        state.SkipWithError("BASS_Init failed");
+        return;
+    }
+    const std::vector<uint8_t> music = test::oggTone(22050, 22050 * 20);
+    double waits = 0.0, opens = 0.0;
+    for (auto _ : state) {
+        std::atomic<bool> opened{false};
+        double open = 0.0, longest = 0.0;
+        std::thread opener([&] {
+            const Clock::time_point start = Clock::now();
+            const HSTREAM stream = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), 0);
+            open = micros(Clock::now() - start);
+            BASS_StreamFree(stream);
+            opened = true;
+        });
+        while (!opened) {
+            const Clock::time_point before = Clock::now();
+            benchmark::DoNotOptimize(BASS_ChannelIsActive(kStreamProbe));
+            longest = std::max(longest, micros(Clock::now() - before));
+        }
+        opener.join();
+        waits += longest;
+        opens += open;
+    }
+    state.counters["wait_us"] = benchmark::Counter(waits, benchmark::Counter::kAvgIterations);
+    state.counters["open_us"] = benchmark::Counter(opens, benchmark::Counter::kAvgIterations);
+    BASS_Free();
+    plat::null::resetAudio();
+}
+BENCHMARK(BM_MixerWaitWhileAStreamOpens)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace

@@ -69,6 +69,7 @@ struct Channel {
     QWORD order = 0;                      // when it was last started
     float attrib[3] = {0.0f, 1.0f, 0.0f}; // frequency, volume, pan
     Slide slides[3];
+    bool damageNoted = false; // its source's damage is in Audio::damagedStreams
 };
 
 struct Audio {
@@ -90,6 +91,7 @@ struct Audio {
     QWORD playOrder = 0;
     std::vector<float> lastMix;
     std::vector<plat::null::StartedChannel> started; // null backend only
+    std::vector<DWORD> damagedStreams; // streams that stopped on damaged data, not yet taken
     QWORD updateRest = 0; // the part of a frame, in thousandths, BASS_Update owes the mix
 
     // The output's mixing load: time spent mixing against the audio time it made.
@@ -188,6 +190,7 @@ void dropAll(Audio& a) {
     a.channels.clear();
     a.lastMix.clear();
     a.started.clear();
+    a.damagedStreams.clear();
     a.updateRest = 0;
     a.mixSeconds = a.audioSeconds = 0.0;
     a.cpu = 0.0f;
@@ -522,8 +525,14 @@ void mix(Audio& a, float* out, size_t frames) {
     for (size_t done = 0; done < frames;) {
         const size_t n = std::min(piece, frames - done);
         for (auto& [handle, ch] : a.channels) {
-            if (ch.playing)
+            if (ch.playing) {
                 mixChannel(a, ch, out + 2 * done, n);
+                // The mixer only notes it; the caller reports it.
+                if (!ch.damageNoted && ch.source->damaged()) {
+                    ch.damageNoted = true;
+                    a.damagedStreams.push_back(handle);
+                }
+            }
             moveSlides(ch, n);
         }
         done += n;
@@ -724,20 +733,25 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlyNew) {
 }
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
-    return onStarted(HSTREAM(0), [&](Audio& a) {
-        std::shared_ptr<Source> source;
-        // OGG decodes as it plays; a WAV is its PCM already.
-        const auto* bytes = static_cast<const uint8_t*>(file);
-        if (mem && file && offset + 4 <= length && std::memcmp(bytes + offset, "OggS", 4) == 0) {
-            source = plat::sound::OggStream::open(bytes + offset, size_t(length - offset));
-            if (!source)
-                return failHandle(BASS_ERROR_FILEFORM);
-        } else {
-            auto pcm = std::make_shared<Pcm>();
-            if (const int code = decodeInput(mem, file, offset, length, pcm.get()))
-                return failHandle(code);
+    // The file is checked (and a WAV decoded) before the lock is taken, so that the
+    // stream playing meanwhile does not wait for it. OGG decodes as it plays; a WAV
+    // is its PCM already.
+    std::shared_ptr<Source> source;
+    int code = BASS_OK;
+    const auto* bytes = static_cast<const uint8_t*>(file);
+    if (mem && file && offset + 4 <= length && std::memcmp(bytes + offset, "OggS", 4) == 0) {
+        source = plat::sound::OggStream::open(bytes + offset, size_t(length - offset));
+        if (!source)
+            code = BASS_ERROR_FILEFORM;
+    } else {
+        auto pcm = std::make_shared<Pcm>();
+        code = decodeInput(mem, file, offset, length, pcm.get());
+        if (code == BASS_OK)
             source = std::make_shared<plat::sound::PcmSource>(std::move(pcm));
-        }
+    }
+    return onStarted(HSTREAM(0), [&](Audio& a) {
+        if (code != BASS_OK)
+            return failHandle(code);
         const DWORD handle = kStreamTag | (a.nextChannel++ & ~kTagMask);
         a.channels.emplace(handle, newChannel(std::move(source), 0, (flags & BASS_SAMPLE_LOOP) != 0));
         return succeedHandle(handle);
@@ -748,8 +762,19 @@ BOOL BASS_StreamFree(HSTREAM handle) {
     return onStarted(FALSE, [&](Audio& a) {
         if ((handle & kTagMask) != kStreamTag || !a.channels.erase(handle))
             return fail(BASS_ERROR_HANDLE);
+        std::erase(a.damagedStreams, handle);
         return succeed();
     });
+}
+
+HSTREAM plat::takeDamagedStream() {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (a.damagedStreams.empty())
+        return 0;
+    const HSTREAM handle = a.damagedStreams.front();
+    a.damagedStreams.erase(a.damagedStreams.begin());
+    return handle;
 }
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {

@@ -314,6 +314,7 @@ void OggStream::decodeTo(size_t until) {
         if (n <= 0 || !sectionInfo || sectionInfo->channels != state_->sourceChannels) {
             // The end, or damage or a change of layout: it ends there.
             ended_ = true;
+            damaged_ = damaged_ || n != 0;
             frames_ = first_ + buffer_.size() / channels;
             break;
         }
@@ -325,6 +326,7 @@ bool OggStream::seek(size_t frame) {
     buffer_.clear();
     first_ = frame;
     ended_ = ov_pcm_seek(&state_->vf, ogg_int64_t(frame)) != 0;
+    damaged_ = damaged_ || ended_;
     return !ended_;
 }
 

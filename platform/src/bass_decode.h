@@ -41,6 +41,8 @@ public:
     const int16_t* head() const { return head_; }
     // Frames decoded and held at the moment.
     virtual size_t framesHeld() const = 0;
+    // True once its decoding stopped on damaged data before the end.
+    virtual bool damaged() const { return false; }
 
 protected:
     int rate_ = 0;
@@ -69,6 +71,7 @@ public:
     ~OggStream() override;
     const int16_t* window(size_t first, size_t* count) override;
     size_t framesHeld() const override { return buffer_.size() / size_t(channels_); }
+    bool damaged() const override { return damaged_; }
 
 private:
     OggStream() = default;
@@ -81,6 +84,7 @@ private:
     std::vector<int16_t> buffer_; // frames from first_ on
     size_t first_ = 0;
     bool ended_ = false;
+    bool damaged_ = false;
 };
 
 } // namespace plat::sound

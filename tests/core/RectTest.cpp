@@ -78,6 +78,43 @@ TEST_P(RectTest, DrawsTheCornersUntexturedInWorldUnits) {
     EXPECT_EQ(root.root->verticesDrawn, int32_t(c.corners.size()));
 }
 
+// A white, opaque Renderable leaves stage 0 selecting the texel alone, which reads
+// opaque white without a texture: the rectangle still shows its own colour.
+TEST_P(RectTest, TakesItsColourWhateverStagesTheLastDrawLeft) {
+    const RectCase& c = GetParam();
+    IDirect3DDevice8* device = graphics->dxDevice;
+    D3DXMATRIX view;
+    D3DXMatrixIdentity(&view);
+    view._43 = 400.0f; // z 0 at depth 400: one unit a pixel
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+
+    const Rect rect{-200.0f, 100.0f, 200.0f, -100.0f};
+    device->BeginScene();
+    if (c.outline)
+        rect.outline(0x800000FF);
+    else
+        rect.fill(0x800000FF);
+    device->EndScene();
+
+    // Half blue over black, on the left edge (x 200 on the screen; a line may pass a
+    // pixel twice) or inside.
+    DWORD seen = 0;
+    for (int x = c.outline ? 196 : 400; x <= (c.outline ? 204 : 400); ++x) {
+        DWORD argb = 0;
+        ASSERT_TRUE(plat::readBackBufferPixel(device, x, 300, &argb));
+        if ((argb & 0x00FFFFFF) != 0)
+            seen = argb & 0x00FFFFFF;
+    }
+    EXPECT_EQ(seen & 0xFFFF00, 0u) << std::hex << seen;
+    if (c.outline)
+        EXPECT_GE(int(seen & 0xFF), 0x7F) << std::hex << seen;
+    else
+        EXPECT_NEAR(int(seen & 0xFF), 0x80, 1) << std::hex << seen;
+}
+
 const std::vector<std::pair<float, float>> kFillCorners = {{-10, 20}, {30, 20}, {-10, -40}, {30, -40}};
 const std::vector<std::pair<float, float>> kOutlineCorners = {
     {-10, 20}, {30, 20}, {30, -40}, {-10, -40}, {-10, 20}};

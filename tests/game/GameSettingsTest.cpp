@@ -250,8 +250,9 @@ TEST_F(GameSettingsTest, ResetRestoresTheDefaultTableAndKeepsTheUnusedWord) {
 }
 
 // Each kind of damage gives the defaults and a log line; the damaged file stays on
-// disk until the next save replaces it with a good one.
-TEST_F(GameSettingsTest, DamagedFileGivesDefaultsIsLoggedAndIsReplacedOnlyBySaving) {
+// disk until the next save replaces it with a good one, and its bytes stay beside it
+// after that (the last damaged file's).
+TEST_F(GameSettingsTest, DamagedFileGivesDefaultsIsLoggedKeptAndIsReplacedOnlyBySaving) {
     GameSettings good;
     good.videoMode = 3;
     const Bytes record = bytesOf(good);
@@ -266,17 +267,20 @@ TEST_F(GameSettingsTest, DamagedFileGivesDefaultsIsLoggedAndIsReplacedOnlyBySavi
         {"shorter record", [&] { store(Bytes(record.begin(), record.end() - 1)); }},
         {"longer record", [&] { Bytes b = record; b.push_back(0); store(b); }},
     };
+    const std::string line = "TQZ.hst' is damaged or of another version; kept as '" + hstPath() +
+                             ".damaged', the defaults are used.";
     for (const auto& [what, spoil] : damage) {
         spoil();
         const std::string spoiled = test::slurp(hstPath());
-        const size_t lines = logCount("TQZ.hst' is damaged or of another version; the defaults are used.");
+        const size_t lines = logCount(line);
         const GameSettings s;
         EXPECT_EQ(s.videoMode, 2) << what;
         EXPECT_NE(s.installationId, 0u) << what;
         EXPECT_EQ(test::slurp(hstPath()), spoiled) << what;
-        EXPECT_EQ(logCount("TQZ.hst' is damaged or of another version; the defaults are used."), lines + 1) << what;
+        EXPECT_EQ(logCount(line), lines + 1) << what;
         ASSERT_TRUE(s.save());
         EXPECT_EQ(GameSettings().videoMode, 2) << what; // a good file again
+        EXPECT_EQ(test::slurp(hstPath() + ".damaged"), spoiled) << what;
         good.save();
     }
 }

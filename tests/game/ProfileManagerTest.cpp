@@ -395,12 +395,14 @@ TEST_F(ProfileManagerTest, UnlockablesAreActiveByTheirSwitchInALocalGameOnly) {
 }
 
 // Each kind of damage gives ten free slots and a log line; the damaged file stays on
-// disk until a save replaces it with a good one.
-TEST_F(ProfileManagerTest, DamagedFileGivesFreeSlotsIsLoggedAndIsReplacedOnlyBySaving) {
+// disk until a save replaces it with a good one, and its bytes stay beside it after
+// that (the last damaged file's).
+TEST_F(ProfileManagerTest, DamagedFileGivesFreeSlotsIsLoggedKeptAndIsReplacedOnlyBySaving) {
     const Bytes record = recordOf({"Ada", "Grace"}, 1);
     store(record);
     const std::string image = test::slurp(proPath());
-    const std::string line = "TQZ.pro' is damaged or of another version; the defaults are used.";
+    const std::string line = "TQZ.pro' is damaged or of another version; kept as '" + proPath() +
+                             ".damaged', the defaults are used.";
 
     const std::vector<std::pair<const char*, std::function<void()>>> damage = {
         {"flipped byte",
@@ -435,6 +437,7 @@ TEST_F(ProfileManagerTest, DamagedFileGivesFreeSlotsIsLoggedAndIsReplacedOnlyByS
         } // saved at the end
         const ProfileManager again;
         EXPECT_STREQ(again.profiles[0].name, "Fresh") << what;
+        EXPECT_EQ(test::slurp(proPath() + ".damaged"), spoiled) << what;
         store(record);
     }
 }

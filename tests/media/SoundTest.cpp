@@ -215,6 +215,48 @@ TEST_F(SoundTest, MusicSwitchFadeAndPauseWithTheEngine) {
     EXPECT_EQ(BASS_ChannelIsActive(b.pStream), DWORD(BASS_ACTIVE_STOPPED));
 }
 
+#ifdef QEL_HAVE_VORBISENC
+// A stream whose file is damaged past its start plays up to the damage and stops
+// there with one log line naming the file; a whole one ends without any.
+TEST_F(SoundTest, AStreamStoppedByDamageIsLoggedOnceByItsFile) {
+    QelAudio& audio = startAudio(true);
+    constexpr int kRate = 22050, kFrames = kRate * 10;
+    test::writeBytes(root.dir.file("whole.ogg"), test::oggTone(kRate, kFrames));
+    const std::vector<uint8_t> damaged = test::oggToneWithHole(kRate, kFrames);
+    ASSERT_FALSE(damaged.empty());
+    test::writeBytes(root.dir.file("damaged.ogg"), damaged);
+    const std::string line = "QelAudio::reportDamagedStreams(): 'damaged.ogg' is damaged past its start; the "
+                             "stream stopped there.";
+    for (const char* name : {"whole.ogg", "damaged.ogg"}) {
+        SCOPED_TRACE(name);
+        const bool bDamaged = std::string(name) == "damaged.ogg";
+        SoundStream music(name, 0);
+        ASSERT_NE(music.pStream, 0u);
+        audio.setMusic(&music);
+        int stoppedAfter = -1;
+        for (int i = 0; i < 120 && stoppedAfter < 0; ++i) {
+            BASS_Update(100);
+            audio.reportDamagedStreams();
+            if (BASS_ChannelIsActive(music.pStream) == BASS_ACTIVE_STOPPED)
+                stoppedAfter = i + 1;
+        }
+        audio.reportDamagedStreams();
+        if (bDamaged) {
+            EXPECT_GT(stoppedAfter, 10);
+            EXPECT_LT(stoppedAfter, 90);
+        } else {
+            EXPECT_GE(stoppedAfter, 100);
+        }
+        const std::string log = logText();
+        size_t lines = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, bDamaged ? 1u : 0u);
+        audio.setMusic(nullptr);
+    }
+}
+#endif
+
 TEST_F(SoundTest, StreamPlayRestoresFullVolumeOnlyWhenNotPlaying) {
     startAudio(true);
     SoundStream music("blip.wav", 1);

@@ -1,10 +1,11 @@
-// A server's star system must lie in the table of star systems: a join snapshot with
-// one past it (other than the finished game's) and a cleared wave counted on past the
-// table fail the server's message, and the client drops the server instead of reading
-// past the table of waves per star system.
+// A server's star system must lie in the table of star systems or be the finished
+// game's, one past it, which a join snapshot may bring in any state; a system's start
+// or a cleared wave entered past the table fails the server's message, and the client
+// drops the server instead of reading past the tables kept per star system.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "engine/core/Packet.h"
 #include "engine/net/Node.h"
@@ -40,10 +41,13 @@ struct SnapshotCase {
     int32_t state;
     bool accepted;
 };
+void PrintTo(const SnapshotCase& c, std::ostream* os) {
+    *os << "star system " << c.planet << " in state " << c.state << (c.accepted ? ", kept" : ", refused");
+}
 
 class PeerSnapshotTest : public PeerStarSystemTest, public ::testing::WithParamInterface<SnapshotCase> {};
 
-TEST_P(PeerSnapshotTest, AStarSystemPastTheTableIsOnlyTheFinishedGames) {
+TEST_P(PeerSnapshotTest, OnlyTheFinishedGamesStarSystemLiesPastTheTable) {
     const SnapshotCase c = GetParam();
     startGame();
     GameController* gc = gcServer();
@@ -56,12 +60,22 @@ TEST_P(PeerSnapshotTest, AStarSystemPastTheTableIsOnlyTheFinishedGames) {
 INSTANTIATE_TEST_SUITE_P(Cases, PeerSnapshotTest,
                          ::testing::Values(SnapshotCase{0, GameController::STATE_PLAYING, true},
                                            SnapshotCase{12, GameController::STATE_WAVE_CLEARED, true},
-                                           SnapshotCase{13, GameController::STATE_PLAYING, false},
-                                           SnapshotCase{13, GameController::STATE_WAVE_CLEARED, false},
+                                           SnapshotCase{13, GameController::STATE_PLAYING, true},
+                                           SnapshotCase{13, GameController::STATE_WAVE_CLEARED, true},
                                            SnapshotCase{13, GameController::STATE_WAVE_DONE, true},
+                                           SnapshotCase{13, GameController::STATE_GAME_LOST, true},
+                                           SnapshotCase{13, GameController::STATE_GAME_OVER, true},
                                            SnapshotCase{13, GameController::STATE_GAME_WON, true},
                                            SnapshotCase{14, GameController::STATE_GAME_WON, false},
                                            SnapshotCase{-1, GameController::STATE_PLAYING, false}));
+
+TEST_F(PeerStarSystemTest, AClientJoinsWhileTheLastClearedWaveWaits) {
+    startAndJoin();
+    skipToWave(12, 9);
+    runUntilState(GameController::STATE_WAVE_CLEARED);
+    ASSERT_EQ(gcServer()->planet, GameController::PLANETS);
+    EXPECT_TRUE(joinWithSnapshot());
+}
 
 // The client holds the finished game's star system 13 (as a late join gives it).
 class PeerStateEntryTest : public PeerStarSystemTest {
@@ -77,10 +91,16 @@ protected:
     int32_t waveBefore = 0;
 };
 
-TEST_F(PeerStateEntryTest, AClearedWaveFromTheServerPastTheTableFailsItsMessage) {
+// The entries that look up the star-system tables.
+class PeerTableEntryTest : public PeerStateEntryTest, public ::testing::WithParamInterface<int32_t> {};
+
+INSTANTIATE_TEST_SUITE_P(States, PeerTableEntryTest,
+                         ::testing::Values(GameController::STATE_SYSTEM_START, GameController::STATE_WAVE_CLEARED));
+
+TEST_P(PeerTableEntryTest, AnEntryFromTheServerPastTheTableFailsItsMessage) {
     // The server's state change as it sends it, without running its entry there.
     harness->onServer([&] {
-        gcServer()->rpc_setState(GameController::STATE_WAVE_CLEARED);
+        gcServer()->rpc_setState(GetParam());
         GameController::StateRpc call;
         call.target = gcServer();
         call.send();
@@ -91,15 +111,17 @@ TEST_F(PeerStateEntryTest, AClearedWaveFromTheServerPastTheTableFailsItsMessage)
     EXPECT_EQ(gcClient()->planet, GameController::PLANETS);
 }
 
-TEST_F(PeerStateEntryTest, AGoToWithoutDelayPastTheTableCountsNothing) {
+TEST_P(PeerTableEntryTest, AGoToWithoutDelayPastTheTableRunsNoEntry) {
     // The switch that runs the entry at once on every host: the server's own counters
     // are in the table, the client's are not.
-    harness->onServer([&] { gcServer()->rpc_gotoState(GameController::STATE_WAVE_CLEARED, 0.0); });
-    ASSERT_TRUE(harness->stepUntil(
-        [&] { return gcClient()->stateBase.state == GameController::STATE_WAVE_CLEARED; }, 64));
+    const int32_t state = GetParam();
+    const int32_t serverWaveBefore = gcServer()->wave;
+    harness->onServer([&] { gcServer()->rpc_gotoState(state, 0.0); });
+    ASSERT_TRUE(harness->stepUntil([&] { return gcClient()->stateBase.state == state; }, 64));
+    EXPECT_FALSE(harness->client->bPeerFault);
     EXPECT_EQ(gcClient()->wave, waveBefore);
     EXPECT_EQ(gcClient()->planet, GameController::PLANETS);
-    EXPECT_EQ(gcServer()->wave, waveBefore + 1);
+    EXPECT_EQ(gcServer()->wave, serverWaveBefore + (state == GameController::STATE_WAVE_CLEARED ? 1 : 0));
 }
 
 TEST_F(PeerStateEntryTest, OurOwnClearedWavePastTheTableIsFatal) {

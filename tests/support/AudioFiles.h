@@ -128,6 +128,29 @@ inline std::vector<uint8_t> oggTone(int rate = 22050, int frames = 4410, float q
     vorbis_info_clear(&vi);
     return out;
 }
+
+// oggTone with its middle page given to another stream (its checksum set again): every
+// page is whole, but the tone's own pages skip one there, so decoding stops at that point.
+inline std::vector<uint8_t> oggToneWithHole(int rate, int frames) {
+    std::vector<uint8_t> out = oggTone(rate, frames);
+    std::vector<size_t> pages;
+    for (size_t i = 0; i + 27 <= out.size(); ++i)
+        if (out[i] == 'O' && out[i + 1] == 'g' && out[i + 2] == 'g' && out[i + 3] == 'S')
+            pages.push_back(i);
+    if (pages.size() < 5)
+        return {};
+    const size_t at = pages[pages.size() / 2];
+    ogg_page page;
+    page.header = out.data() + at;
+    page.header_len = 27 + long(out[at + 26]);
+    page.body = page.header + page.header_len;
+    page.body_len = 0;
+    for (long s = 0; s < long(out[at + 26]); ++s)
+        page.body_len += out[at + 27 + size_t(s)];
+    out[at + 14] ^= 0x02; // the serial number
+    ogg_page_checksum_set(&page);
+    return out;
+}
 #endif
 
 } // namespace test

@@ -169,6 +169,13 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlyNew);
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
 BOOL BASS_StreamFree(HSTREAM handle);
 
+namespace plat {
+// Not a BASS call: the next stream whose decoding stopped on damaged data while it
+// played (each once, in the order found), 0 when there is none. The mixer reports
+// nothing itself; the caller does.
+HSTREAM takeDamagedStream();
+} // namespace plat
+
 // Channels and streams.
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
 BOOL BASS_ChannelStop(DWORD handle);

@@ -7,7 +7,6 @@
 #include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
 #include "engine/media/VertexBuffer.h"
-#include "engine/media/VertexColours.h"
 #include "game/app/Global.h"
 #include "game/menus/ContextMessageBox.h"
 #include "game/objects/MousePointer.h"
@@ -221,7 +220,6 @@ void ContextManager::drawFrameRateGraph() {
     reference.upload();
 
     graphics.resetWorldTransform();
-    useVertexColours();
     graph.draw(nullptr, VertexBuffer::LINE_STRIP, 0, kHistory);
     reference.draw(nullptr, VertexBuffer::LINE_LIST, 0, 2);
 }

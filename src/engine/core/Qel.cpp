@@ -343,6 +343,7 @@ void Qel::frame(ContextManager* contextManager) {
         frameCount = static_cast<int32_t>(static_cast<uint32_t>(frameCount) + 1u);
         input->update();
         BASS_Update(100);
+        if (audio) audio->reportDamagedStreams();
         frameTimes.miscEnd = now();
         frameTimes.tickStart = now();
         if (lastStatTime == 0) lastStatTime = frameTimes.tickStart;

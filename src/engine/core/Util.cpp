@@ -289,8 +289,8 @@ std::string timestampString(int64_t time) {
 
 bool fileExists(const std::string& path) { return plat::pathExists(path); }
 
-void copyFile(const std::string& from, const std::string& to) {
-    plat::copyRegularFile(from, to, false);
+bool copyFile(const std::string& from, const std::string& to) {
+    return plat::copyRegularFile(from, to, false);
 }
 
 // The per-user data home of the XDG base directories ($XDG_DATA_HOME, else

@@ -35,7 +35,7 @@ std::string timestampString(int64_t time);
 
 // File system.
 bool fileExists(const std::string& path);
-void copyFile(const std::string& from, const std::string& to);
+bool copyFile(const std::string& from, const std::string& to); // false when nothing was copied
 std::string commonAppDataFolder();
 void createSharedDirectory(const std::string& path);
 std::string applicationDataFolder(bool forFiles);

@@ -134,6 +134,12 @@ void QelAudio::fadeMusic(float volume, double time) {
     if (volume == 0.0f) currentMusic = nullptr;
 }
 
+void QelAudio::reportDamagedStreams() {
+    for (HSTREAM handle; (handle = plat::takeDamagedStream()) != 0;)
+        if (const SoundStream* stream = SoundStream::ofHandle(handle))
+            QEL_LOG("'%s' is damaged past its start; the stream stopped there.", stream->fileName.c_str());
+}
+
 std::string QelAudio::getBASSErrorString(int code) {
     for (const ErrorName& entry : kErrorNames)
         if (entry.code == code) return entry.name;

@@ -28,6 +28,8 @@ public:
     void setMusic(SoundStream* stream);
     // A target of exactly 0 also forgets the music, so setMusic starts it afresh.
     void fadeMusic(float volume, double time);
+    // Logs each stream that stopped on damaged data since the last call, by its file.
+    void reportDamagedStreams();
 
     // The name of a library error code; an unknown code is fatal.
     static std::string getBASSErrorString(int code);

@@ -1,6 +1,7 @@
 #include "engine/media/Sound.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/CRandom.h"
 #include "engine/core/Qel.h"
@@ -14,6 +15,12 @@ QEL_IMPLEMENT_CLASS(SoundChannel)
 namespace {
 
 bool audioMuted() { return theQel->audio == nullptr || theQel->audio->bMute; }
+
+// The streams that hold a library stream.
+std::vector<SoundStream*>& liveStreams() {
+    static std::vector<SoundStream*> streams;
+    return streams;
+}
 
 DWORD slideMilliseconds(double time) { return DWORD(int64_t(time * 1000.0)); }
 
@@ -100,7 +107,7 @@ void SoundChannel::play() {
 
 void SoundChannel::stop() { BASS_ChannelStop(channel); }
 
-SoundStream::SoundStream(const std::string& fileName, int flags) : f(fileName) {
+SoundStream::SoundStream(const std::string& fileName, int flags) : f(fileName), fileName(fileName) {
     if (audioMuted()) return;
     QEL_LOG("Creating stream for '%s'.", fileName.c_str());
     const DWORD bassFlags = (flags & 1) ? BASS_SAMPLE_LOOP : 0;
@@ -108,13 +115,21 @@ SoundStream::SoundStream(const std::string& fileName, int flags) : f(fileName) {
     if (!pStream)
         qelBassFailed("pStream=BASS_StreamCreateFile( true, f.pData, 0, f.size, bassFlags)",
                       "SoundStream::SoundStream", __FILE__, 25);
+    liveStreams().push_back(this);
 }
 
 SoundStream::~SoundStream() {
     if (pStream) {
+        std::erase(liveStreams(), this);
         BASS_ChannelStop(pStream);
         BASS_StreamFree(pStream);
     }
+}
+
+SoundStream* SoundStream::ofHandle(HSTREAM handle) {
+    for (SoundStream* stream : liveStreams())
+        if (stream->pStream == handle) return stream;
+    return nullptr;
 }
 
 void SoundStream::slideVolume(float volume, double time) { applyVolume(pStream, volume, time); }

@@ -60,7 +60,10 @@ public:
     void slideVolume(float volume, double time);
     // From the beginning at full volume unless already playing.
     void play();
+    // The stream of this library handle, null when none is.
+    static SoundStream* ofHandle(HSTREAM handle);
 
     LoadedFile f;
     HSTREAM pStream = 0;
+    std::string fileName; // for the log
 };

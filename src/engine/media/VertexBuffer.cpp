@@ -8,6 +8,7 @@
 #include "engine/media/D3DCheck.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/Texture.h"
+#include "engine/media/VertexColours.h"
 
 QEL_IMPLEMENT_DYNAMIC(VertexBuffer)
 
@@ -130,6 +131,8 @@ void VertexBuffer::draw(Texture* texture, int primitiveType, int first, int coun
     bool blendingOff = false;
     if (!texture) {
         dev->SetTexture(0, nullptr);
+        // Whatever stages the last draw left, this one takes its colour.
+        useVertexColours();
     } else {
         texture->bind();
         if (!texture->hasAlpha) {

@@ -189,8 +189,8 @@ public:
     ProfileManager(const ProfileManager&) = delete;
     ProfileManager& operator=(const ProfileManager&) = delete;
 
-    // The stored record, when the file is intact; a damaged one is logged and left on
-    // disk for the next save to replace.
+    // The stored record, when the file is intact; a damaged one is logged, kept as a
+    // copy beside it and left on disk for the next save to replace.
     void load();
     // False (and a log line) when the file could not be written; the old one stays.
     bool save() const;

@@ -28,9 +28,19 @@ bool loadRecordFile(const std::string& fileName, uint8_t* bytes, uint32_t size,
             qelLogLine(owner.c_str(), format("Corrected %d out-of-range values of '%s'.", fixed, path.c_str()));
         return true;
     }
-    if (fileExists(path))
-        qelLogLine(owner.c_str(),
-                   format("'%s' is damaged or of another version; the defaults are used.", path.c_str()));
+    if (fileExists(path)) {
+        // The next save replaces the file with the defaults: keep its bytes (the last
+        // damaged one) for whoever can mend it.
+        const std::string kept = path + ".damaged";
+        if (copyFile(path, kept))
+            qelLogLine(owner.c_str(), format("'%s' is damaged or of another version; kept as '%s', the defaults "
+                                             "are used.",
+                                             path.c_str(), kept.c_str()));
+        else
+            qelLogLine(owner.c_str(), format("'%s' is damaged or of another version and could not be kept; the "
+                                             "defaults are used.",
+                                             path.c_str()));
+    }
     return false;
 }
 

@@ -109,9 +109,10 @@ inline constexpr char RECORD_VERSION[] = "3.60int";
 
 // Reads the data folder's packed file of this name into `bytes` when it is intact and
 // holds exactly `size` bytes, and hands them to `take`, which puts the values back in
-// range and gives the count it changed (logged when not 0). A damaged file is logged
-// and left on disk for the next save to replace; a missing one is no error. True when
-// the bytes were taken. The log lines name `function` (this routine when null).
+// range and gives the count it changed (logged when not 0). A damaged file is logged,
+// copied beside it as "<name>.damaged" (replacing an earlier copy) and left on disk for
+// the next save to replace; a missing one is no error. True when the bytes were taken.
+// The log lines name `function` (this routine when null).
 bool loadRecordFile(const std::string& fileName, uint8_t* bytes, uint32_t size,
                     const std::function<int(const uint8_t*)>& take, const char* function = nullptr);
 // Writes the bytes as the data folder's packed file of this name. False (and a log

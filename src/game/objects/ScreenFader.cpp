@@ -7,7 +7,6 @@
 #include "engine/core/Qel.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/VertexBuffer.h"
-#include "engine/media/VertexColours.h"
 #include "game/objects/EffectSupport.h"
 
 namespace {
@@ -89,7 +88,6 @@ void ScreenFader::render() {
         rotation.z = roll;
         invalidate();
         Renderable::render(); // no skin: this sets the world transform
-        useVertexColours();
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         arm.band.draw(nullptr, VertexBuffer::TRIANGLE_STRIP, 0, -1);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);

@@ -288,11 +288,11 @@ void GameController::netReplicate(Packet& packet) {
     packet.doInt(cheatCount);
     packet.doInt(waveStats.healthSpawned);
     packet.doInt(waveStats.damageDealt);
-    // Values the game indexes with or divides by come from the server: check them. A
-    // star system past the table is only the finished game's.
+    // Values the game indexes with or divides by come from the server: check them. The
+    // finished game's star system, one past the table, may come in any state: the
+    // server holds it through the last cleared wave and a game lost after it.
     if (!packet.bWriting && !packet.isFailed()) {
-        const bool ok = planet >= 0 && (planet < PLANETS || (planet == PLANETS && isFinishedState(stateBase.state))) &&
-                        difficulty >= 0 && difficulty <= 2 &&
+        const bool ok = planet >= 0 && planet <= PLANETS && difficulty >= 0 && difficulty <= 2 &&
                         currentMusic >= 0 && currentMusic < MUSICCOUNT && std::isfinite(waveProgress) &&
                         std::isfinite(planetProgress);
         if (!ok) {
@@ -482,12 +482,15 @@ bool GameController::isPart(const QelBase* obj) const {
     return false;
 }
 
-bool GameController::isFinishedState(int32_t state) {
-    return state == STATE_WAVE_DONE || state >= STATE_GAME_WON;
+bool GameController::canEnterState() const {
+    const bool bLooksUp = stateBase.state == STATE_SYSTEM_START || stateBase.state == STATE_WAVE_CLEARED;
+    return !bLooksUp || (planet >= 0 && planet < PLANETS);
 }
 
-bool GameController::canEnterState() const {
-    return stateBase.state != STATE_WAVE_CLEARED || (planet >= 0 && planet < PLANETS);
+bool GameController::skipsPeerEntry() const {
+    // The server's state call refuses such a switch; its go-to call with no delay
+    // switches here at once: nothing is looked up past the table.
+    return !canEnterState() && THEROLE && THEROLE->currentSender();
 }
 
 bool GameController::isSecondToLastWave() const {
@@ -603,6 +606,7 @@ void GameController::enterArrival() {
 }
 
 void GameController::enterSystemStart() {
+    if (skipsPeerEntry()) return;
     planetStats.reset();
     if (planet == 0) {
         message(2, TEXT_PLANETNAME0);
@@ -715,12 +719,8 @@ void GameController::enterWaveIntro() {
 }
 
 void GameController::enterWaveCleared() {
-    if (!canEnterState()) {
-        // The server's state call refuses such a switch; its go-to call with no delay
-        // switches here at once: nothing is counted past the table.
-        if (THEROLE && THEROLE->currentSender()) return;
-        QEL_ASSERT(planet>=0 && planet<PLANETS);
-    }
+    if (skipsPeerEntry()) return;
+    QEL_ASSERT(planet>=0 && planet<PLANETS);
     ++wave;
     ++waveInPlanet;
     waveProgress = std::clamp(float(wave) / float(LASTWAVE), 0.0f, 1.0f);

@@ -92,11 +92,12 @@ public:
 
     // One of the sub-contexts or layers the controller holds.
     bool isPart(const QelBase* obj) const;
-    // The states a game whose last star system is done (star system 13) can be in.
-    static bool isFinishedState(int32_t state);
-    // The current state's entry can run on the counters: a cleared wave (state 8)
-    // counts on inside the star-system table only.
+    // The current state's entry can run on the counters: a system's start (state 4)
+    // and a cleared wave (state 8) look up the star-system tables, so they need a star
+    // system inside them.
     bool canEnterState() const;
+    // A peer's switch into an entry that cannot run on our counters: the entry does nothing.
+    bool skipsPeerEntry() const;
     // Predicates; false outside the star systems 0..12.
     bool isLastWave() const;
     bool isSecondToLastWave() const;
