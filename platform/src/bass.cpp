@@ -545,7 +545,9 @@ void sdlMix(void*, Uint8* stream, int length) {
     Audio& a = audio();
     std::lock_guard<std::mutex> guard(a.lock);
     const size_t frames = size_t(length) / (2 * sizeof(float));
-    if (a.frequency == 0) {
+    // No output: BASS_Free let go of it and waits for this last call to close it,
+    // so it neither mixes nor counts towards the load it has reset.
+    if (a.frequency == 0 || a.output == 0) {
         std::fill(stream, stream + length, Uint8(0));
         return;
     }
