@@ -3,6 +3,7 @@
 // messages the framework dispatches; the null backend keeps the same state in
 // memory and takes its desktop events from the test.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <csignal>
@@ -18,6 +19,8 @@
 #include "instance_lock.h"
 #include "qelplat/backend.h"
 #include "window_internal.h"
+
+struct _XDisplay; // Xlib's Display; only its handler's type is needed
 
 struct HICON__ {
     int width = 0;
@@ -124,6 +127,7 @@ bool startVideo() {
         reportNoDisplay();
         return false;
     }
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) plat::endOnLostDisplay();
     g_videoStarted = true;
     return true;
 }
@@ -316,6 +320,26 @@ bool displayNamed() {
 }
 
 bool startDisplay() { return isNull() || startVideo(); }
+
+namespace {
+
+int endForLostDisplay(_XDisplay*) {
+    std::fputs("The connection to the display was lost.\n", stderr);
+    ExitProcess(1);
+}
+
+} // namespace
+
+void endOnLostDisplay() {
+    // Xlib's own handler calls exit(), which runs the static destructors while the
+    // audio thread still mixes from them; the process ends here without them.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(_XDisplay*);
+    auto setHandler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setHandler) setHandler(endForLostDisplay);
+    dlclose(x11);
+}
 
 SDL_Window* sdlWindowOf(HWND hwnd) {
     HWND__* w = localWindow(hwnd);

@@ -1,9 +1,14 @@
 // Window placement and metrics on the null backend, as the graphics device uses
 // them to centre and show the window.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "qelplat/afxwin.h"
 #include "qelplat/backend.h"
+
+struct _XDisplay; // Xlib's Display
 
 namespace {
 
@@ -166,6 +171,27 @@ TEST_F(WindowTest, ADestroyedHandleIsRefusedEverywhere) {
     EXPECT_FALSE(SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
     EXPECT_FALSE(ClientToScreen(hwnd, &p));
     EXPECT_FALSE(plat::null::windowState(hwnd).live);
+}
+
+// When the X server goes away Xlib calls its I/O error handler, then exit() if the
+// handler returns. exit() would run the static destructors while the audio thread
+// still mixes from them: the process must end without any exit handler.
+using XIOHandler = int (*)(_XDisplay*);
+
+TEST(LostDisplayTest, EndsWithStatusOneAndNoExitHandler) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (!x11) GTEST_SKIP() << "libX11 is not installed";
+    auto setHandler = reinterpret_cast<XIOHandler (*)(XIOHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+    ASSERT_NE(setHandler, nullptr);
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::_Exit(99); });
+            plat::endOnLostDisplay();
+            XIOHandler installed = setHandler(nullptr);
+            installed(nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "The connection to the display was lost\\.");
 }
 
 } // namespace

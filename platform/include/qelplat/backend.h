@@ -19,6 +19,10 @@ Backend currentBackend();
 // error, when there is none a user could see: SDL's offscreen and dummy drivers
 // are used only when SDL_VIDEODRIVER names one. Always true on the null backend.
 bool startDisplay();
+// A lost X display (the server went away) ends the process at once with status 1
+// and the reason on standard error, running no exit handler or static destructor.
+// Set by startDisplay on X11; does nothing unless libX11 is loaded.
+void endOnLostDisplay();
 
 namespace null {
 
