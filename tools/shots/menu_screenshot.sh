@@ -16,7 +16,8 @@ need_tools Xvfb:xvfb xwd:x11-apps pnmtopng:netpbm xdotool:xdotool
 
 work=$(mktemp -d)
 game="" xvfb=""
-trap 'kill $game $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+# The game closes (and saves) while its display is still there; then the display goes.
+trap '[ -z "$game" ] || { kill $game 2>/dev/null; wait $game 2>/dev/null; }; kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 # The program reads its archives and static settings beside itself: run a copy whose
 # static settings pick the one language.
 cp "$build"/vantorel "$build"/TQZ.dat* "$work"/
