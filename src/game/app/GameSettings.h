@@ -55,8 +55,8 @@ public:
     // it), or -1 when it is not better than the tenth row. The name is cut to 15 bytes.
     int addHighScore(const char* name, int32_t score, int32_t waveReached, int32_t difficulty, bool countsForCareer);
     // The stored record, when the file is intact; a damaged one is logged, kept as a
-    // copy beside it and left on disk for the next save to replace. The run's start time becomes now, and a
-    // missing installation number is drawn.
+    // copy beside it and left on disk for the next save to replace. The run's start
+    // time becomes now, and a missing installation number is drawn.
     void load();
     // False (and a log line) when the file could not be written; the old one stays.
     bool save() const;
