@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Packet.h"
+#include "engine/net/NetRootObject.h"
 #include "engine/net/Node.h"
 #include "engine/net/RPC.h"
 #include "game/session/GameClient.h"
@@ -14,6 +15,17 @@
 #include "support/TwoRoleHarness.h"
 
 namespace test {
+
+// A client's replica goes as a delete from the server takes it there.
+inline void deleteAsServerDoes(NetRole& client, QelBase* replica) {
+    NetRootObject::DeleteRpc call;
+    call.target = client.root;
+    call.o = replica;
+    NetRole* const previous = THEROLE;
+    THEROLE = &client;
+    call.executeLocally();
+    THEROLE = previous;
+}
 
 class JoiningClient {
 public:
@@ -74,13 +86,7 @@ public:
     // The client's replica of a server object that is in no tree goes, as a delete from
     // the server takes it.
     void remove(const QelBase* serverObject) {
-        QelBase* replica = client->findObject(serverObject->objectUID, false);
-        if (!replica) return;
-        NetRole* const previous = THEROLE;
-        THEROLE = client.get();
-        client->unregisterObject(replica);
-        delete replica;
-        THEROLE = previous;
+        deleteAsServerDoes(*client, client->findObject(serverObject->objectUID, false));
     }
     // A later message, as the server writes it with `write` (the server is the role at
     // work meanwhile); true when the client took it in.

@@ -86,15 +86,7 @@ protected:
         for (const auto& entry : harness->client->objectMap) n += entry.second->heldBy == holder;
         return n;
     }
-    // The client deletes its replica as a delete from the server makes it.
-    void deleteOnClient(QelBase* replica) {
-        NetRootObject::DeleteRpc call;
-        call.target = clientRoot();
-        call.o = replica;
-        THEROLE = harness->client;
-        call.executeLocally();
-        THEROLE = nullptr;
-    }
+    void deleteOnClient(QelBase* replica) { test::deleteAsServerDoes(*harness->client, replica); }
 };
 
 // Parameter: the group's kind. Its first construct made 2 held nodes (sequencer and

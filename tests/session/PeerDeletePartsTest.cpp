@@ -220,7 +220,9 @@ TEST_F(PeerHeldCopyTest, ANodeAnEnemysCopyGaveItIsHeldByThatEnemy) {
     QelBase* clientNode = clientCopy<QelBase>(node);
     ASSERT_NE(clientCopy<Enemy>(second), nullptr);
     ASSERT_NE(clientNode, nullptr);
+    // The server's enemy takes it as a holder does, so that it frees it as it goes.
     first->carriedItems = node;
+    MyRootObject::hold(first, node);
     ASSERT_FALSE(copyFails(first));
     ASSERT_EQ(clientCopy<Enemy>(first)->carriedItems, clientNode);
     second->carriedItems = node;
@@ -372,7 +374,9 @@ TEST_P(PeerWaitingCopyTest, ACopyOfTheGroupNamingAnotherWaitingNodeFailsTheMessa
         auto* copy = late.find<EnemyGroup>(group);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(waitingOf(copy), nullptr);
+        // Neither is in the tree now: the waiting node goes with the member in it.
         late.remove(loose);
+        late.remove(own);
     }
     harness->onServer([&] { NetRootObject::netDelete(THEROLE->root, loose); });
     EXPECT_FALSE(harness->client->bPeerFault);
