@@ -28,6 +28,7 @@ public:
         TargetRpc::serialize(packet);
         packet.doPointer(_owner);
         packet.doDouble16(_invincibilityTime);
+        failWithoutOwner(packet, _owner);
     }
     void addPropertiesTo(BasicLink* list) override {
         addPropertyPointer<PlayerInfo>(list, "_owner", _owner);
