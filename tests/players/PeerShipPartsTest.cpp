@@ -191,6 +191,15 @@ QelBase* weaponOf(int32_t type) {
     return weapon;
 }
 
+// A weapon that had the server's player as its owner (so that it has a power level)
+// and then lost it.
+QelBase* weaponThatLostItsOwner() {
+    auto* weapon = static_cast<Weapon*>(weaponOf(Weapon::TYPE_DEFAULT));
+    weapon->setOwner(static_cast<PlayerInfo*>(currentRootObject()->playerInfoList->firstChild));
+    weapon->GameObject::setOwner(nullptr);
+    return weapon;
+}
+
 template <class Call>
 void sendTo(QelBase* target, const std::function<void(Call&)>& fill = {}) {
     Call call;
@@ -204,7 +213,7 @@ const OwnerlessCall kOwnerlessCalls[] = {
      [](QelBase* t) { static_cast<AddOnFryingPan*>(t)->construct(nullptr, 40, 1, 0); }},
     {"ring construct", made<AddOnInvincibilityRing>,
      [](QelBase* t) { static_cast<AddOnInvincibilityRing*>(t)->construct(nullptr, 3); }},
-    {"weapon fire", [] { return weaponOf(Weapon::TYPE_DEFAULT); }, [](QelBase* t) { sendTo<Weapon::FireRpc>(t); }},
+    {"weapon fire", weaponThatLostItsOwner, [](QelBase* t) { sendTo<Weapon::FireRpc>(t); }},
     {"beam power level", [] { return weaponOf(Weapon::TYPE_LIGHTNING); },
      [](QelBase* t) {
          sendTo<Weapon::SetPowerLevelRpc>(t, [](Weapon::SetPowerLevelRpc& c) { c._powerLevel = 3; });
