@@ -234,6 +234,30 @@ TEST_P(PeerOwnerlessCallTest, ACallWithoutAnOwnerFailsTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, PeerOwnerlessCallTest, ::testing::ValuesIn(kOwnerlessCalls));
 
+// An add-on on the ship whose owner a peer then clears: its ticks find no ship to
+// follow, and go on.
+TEST_F(PeerShipPartsTest, AnAddOnWhoseOwnerIsClearedGoesOnTicking) {
+    AddOnInvincibilityRing* ring = nullptr;
+    onServer([&] {
+        ring = static_cast<AddOnInvincibilityRing*>(made<AddOnInvincibilityRing>());
+        ring->construct(serverPlayer(), 3);
+        ring->rpc_netPostReplicate();
+        ring->rpc_netPostInitialState();
+        serverShip()->addOns->rpc_addChild(ring);
+    });
+    auto* clientRing = test::clientCopy<AddOnInvincibilityRing>(*harness, ring);
+    ASSERT_NE(clientRing, nullptr);
+    onServer([&] {
+        GameObject::SetOwnerRpc call;
+        call.target = ring;
+        call.send();
+    });
+    settle();
+    frames(4);
+    EXPECT_EQ(clientRing->owner.target, nullptr);
+    EXPECT_FALSE(harness->client->bPeerFault);
+}
+
 // A ship the server made and never built has no add-on node to put its ring in.
 TEST_F(PeerShipPartsTest, AShipWithoutPartsEntersItsArrivingStateWithoutItsRing) {
     PlayerObject* bare = test::madeOnServer<PlayerObject>(*harness);
