@@ -191,6 +191,15 @@ QelBase* weaponOf(int32_t type) {
     return weapon;
 }
 
+// A weapon that had the server's player as its owner (so that it has a power level)
+// and then lost it.
+QelBase* weaponThatLostItsOwner() {
+    auto* weapon = static_cast<Weapon*>(weaponOf(Weapon::TYPE_DEFAULT));
+    weapon->setOwner(static_cast<PlayerInfo*>(currentRootObject()->playerInfoList->firstChild));
+    weapon->GameObject::setOwner(nullptr);
+    return weapon;
+}
+
 template <class Call>
 void sendTo(QelBase* target, const std::function<void(Call&)>& fill = {}) {
     Call call;
@@ -204,7 +213,7 @@ const OwnerlessCall kOwnerlessCalls[] = {
      [](QelBase* t) { static_cast<AddOnFryingPan*>(t)->construct(nullptr, 40, 1, 0); }},
     {"ring construct", made<AddOnInvincibilityRing>,
      [](QelBase* t) { static_cast<AddOnInvincibilityRing*>(t)->construct(nullptr, 3); }},
-    {"weapon fire", [] { return weaponOf(Weapon::TYPE_DEFAULT); }, [](QelBase* t) { sendTo<Weapon::FireRpc>(t); }},
+    {"weapon fire", weaponThatLostItsOwner, [](QelBase* t) { sendTo<Weapon::FireRpc>(t); }},
     {"beam power level", [] { return weaponOf(Weapon::TYPE_LIGHTNING); },
      [](QelBase* t) {
          sendTo<Weapon::SetPowerLevelRpc>(t, [](Weapon::SetPowerLevelRpc& c) { c._powerLevel = 3; });
@@ -224,6 +233,30 @@ TEST_P(PeerOwnerlessCallTest, ACallWithoutAnOwnerFailsTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, PeerOwnerlessCallTest, ::testing::ValuesIn(kOwnerlessCalls));
+
+// An add-on on the ship whose owner a peer then clears: its ticks find no ship to
+// follow, and go on.
+TEST_F(PeerShipPartsTest, AnAddOnWhoseOwnerIsClearedGoesOnTicking) {
+    AddOnInvincibilityRing* ring = nullptr;
+    onServer([&] {
+        ring = static_cast<AddOnInvincibilityRing*>(made<AddOnInvincibilityRing>());
+        ring->construct(serverPlayer(), 3);
+        ring->rpc_netPostReplicate();
+        ring->rpc_netPostInitialState();
+        serverShip()->addOns->rpc_addChild(ring);
+    });
+    auto* clientRing = test::clientCopy<AddOnInvincibilityRing>(*harness, ring);
+    ASSERT_NE(clientRing, nullptr);
+    onServer([&] {
+        GameObject::SetOwnerRpc call;
+        call.target = ring;
+        call.send();
+    });
+    settle();
+    frames(4);
+    EXPECT_EQ(clientRing->owner.target, nullptr);
+    EXPECT_FALSE(harness->client->bPeerFault);
+}
 
 // A ship the server made and never built has no add-on node to put its ring in.
 TEST_F(PeerShipPartsTest, AShipWithoutPartsEntersItsArrivingStateWithoutItsRing) {
