@@ -59,8 +59,8 @@ namespace {
 
 const std::string kDataDir = QEL_DATA_DIR;
 const char* const kLanguageNames[] = {"en", "fr", "de", "it", "es", "ja", "ko"};
-// The frames' drawn edge stands this far inside their sides.
-constexpr float kFrameInset = 5.0f;
+// A frame's rim ends 5 units inside its sides; a text keeps 3 more clear of it.
+constexpr float kFrameInset = 8.0f;
 // A name of the usual length for the greeting and the players list.
 const char kPlayerName[] = "Maximilian";
 
@@ -196,6 +196,9 @@ protected:
 
     void fail(const std::string& what, const std::string& text, const Box& box, const std::string& where,
               const Box& outer) {
+        // Once per text of a screen: a binding shows the same key name in every row.
+        if (!reported.insert(screenName + "\n" + what + "\n" + text).second)
+            return;
         std::ostringstream line;
         line << kLanguageNames[GetParam()] << " " << screenName << ": " << what << " \"" << readable(text, glyphs)
              << "\" " << box << " " << readable(where, glyphs) << " " << outer;
@@ -458,6 +461,7 @@ protected:
     };
     std::vector<Caption> captions;
     std::vector<std::string> failures;
+    std::set<std::string> reported;
 };
 
 TEST_P(TextsFitTest, EveryTextLiesInsideWhatItBelongsTo) {

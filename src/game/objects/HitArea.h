@@ -30,6 +30,9 @@ public:
     // previousPosition = position; position = relativePos through the holder's matrix.
     virtual void updatePosition();
 
+    // A holder a peer may give the area: none, or the object whose area list has it
+    // (the area dies with it).
+    bool mayBeHolder(const GameObject* obj) const;
     // The replicated set-up of holder, relative position and radius.
     void setup(GameObject* holder, const D3DXVECTOR3& relativePos, float radius);
     void setActive(bool bActive);
