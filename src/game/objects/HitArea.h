@@ -25,7 +25,8 @@ public:
     ~HitArea() override;
 
     // The tree, holder, bActive, bPrimary, relativePos (x, y), radius, damageScale (raw),
-    // position (x, y); reading sets previousPosition to the received position.
+    // position (x, y); reading sets previousPosition to the received position, and fails
+    // on a circle no test could use or a holder mayBeHolder refuses.
     void netReplicate(Packet& packet) override;
     // previousPosition = position; position = relativePos through the holder's matrix.
     virtual void updatePosition();
