@@ -14,6 +14,7 @@
 #include "engine/net/NetRootObject.h"
 #include "game/enemies/EnemyGroup.h"
 #include "game/players/Collectible.h"
+#include "game/objects/Starfield.h"
 #include "game/session/ContextSpace.h"
 #include "game/session/GameControllerRpc.h"
 #include "session/JoiningClient.h"
@@ -233,6 +234,21 @@ TEST_P(PeerFixedPartRemoveTest, TakingAFixedPartOutFailsTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LayerControllerOrPlayerList, PeerFixedPartRemoveTest, ::testing::Values(0, 1, 2));
+
+// The space's own star field (made on each host, not registered) stays: the space
+// fades it in every tick.
+TEST_F(PeerConstructTest, DestroyingASubContextsOwnChildrenFailsTheMessage) {
+    ContextSpace* space = gcClient()->space;
+    Starfield* stars = space->hyperspaceStars;
+    ASSERT_NE(stars, nullptr);
+    EXPECT_TRUE(clientRefuses([&] {
+        QelBase::DestroyChildrenRpc call;
+        call.target = gcServer()->space;
+        call.send();
+    }));
+    ASSERT_EQ(space->hyperspaceStars, stars);
+    EXPECT_EQ(stars->parent, space);
+}
 
 // A pickup that holds a group whose member carries it: the member would destroy the
 // pickup and, through it, itself.

@@ -276,6 +276,12 @@ void MyRootObject::setOverlay(ContextOverlay* obj) {
 bool MyRootObject::mayNetDelete(const QelBase* obj) const {
     if (obj == gameController || obj == playerInfoList || obj == contextOverlay || obj == contextChat) return false;
     if (!NetRootObject::mayNetDelete(obj) || (gameController && gameController->isPart(obj))) return false;
+    // A sub-context's own children (each host makes them, and the context points at
+    // some) go with their context only.
+    const auto* place = obj ? static_cast<const QelBase*>(obj->parent) : nullptr;
+    if (place && !obj->isValidUID() && gameController && gameController->isPart(place) &&
+        dynamic_cast<const Context*>(place))
+        return false;
     // A held node goes with its holder only.
     return !isHeld(obj);
 }

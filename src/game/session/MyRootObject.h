@@ -36,7 +36,8 @@ public:
     void server_playerConnected(Node* node) override;
     void server_playerDisconnected(Node* node) override;
     // Neither the controller, the player list, the overlay and chat screens, the
-    // controller's parts nor a held node (isHeld).
+    // controller's parts, a sub-context's own children (not registered) nor a held
+    // node (isHeld).
     bool mayNetDelete(const QelBase* obj) const override;
     // Not a held node (isHeld), nor an object the parent dies with (diesWith), and
     // one of the class a list takes (fitsList).
