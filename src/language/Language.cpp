@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/core/ErrorManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
 #include "engine/media/QelInput.h"
 #include "language/LanguageTable.h"
@@ -43,7 +44,10 @@ int inputCodeOf(int32_t key) {
 
 } // namespace
 
-Language::Language() : Language(&kLanguageTexts[0][0]) {}
+Language::Language() : Language(&kLanguageTexts[0][0]) {
+    for (int32_t language = 0; language < LANGUAGE_MAX; ++language)
+        glyphCharacters[language] = kLanguageGlyphs[language];
+}
 
 Language::Language(const char* const* texts) {
     currentLanguage = -1;
@@ -68,6 +72,8 @@ void Language::setCurrentLanguage(int32_t language) {
     // the crash reports know them.
     if (currentLanguage < 0) qelAssertFailed("currentLanguage>=0", QEL_FUNC, __FILE__, 84);
     if (currentLanguage >= LANGUAGE_MAX) qelAssertFailed("currentLanguage<LANGUAGE_MAX", QEL_FUNC, __FILE__, 85);
+
+    if (theQel && theQel->logger) theQel->logger->glyphCharacters = glyphCharacters[currentLanguage];
 
     QelInput* input = theQel ? theQel->input : nullptr;
     if (!input) return;

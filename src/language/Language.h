@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -24,8 +25,8 @@ public:
     Language(const Language&) = delete;
     Language& operator=(const Language&) = delete;
 
-    // Stores the language, asserts that it is one of the table's, and renames every
-    // input code of the input layer in it.
+    // Stores the language, asserts that it is one of the table's, hands the log the
+    // characters of its glyph codes and renames every input code of the input layer in it.
     void setCurrentLanguage(int32_t language);
 
     // The text of a key in the current language: one index. Before a language is
@@ -40,6 +41,9 @@ public:
     }
 
     const char* strings[LANGUAGE_MAX][STRING_MAX];
+    // The characters of each language's glyph codes (codes 256 on); empty for the
+    // Windows-1252 languages and for a table given to the constructor.
+    std::span<const char32_t> glyphCharacters[LANGUAGE_MAX];
     // Every key name with its index; filled once, never read to find a text.
     std::unordered_map<std::string, int32_t> keyMap;
     int32_t currentLanguage = -1;

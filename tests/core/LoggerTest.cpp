@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,37 @@ TEST_F(LoggerTest, OutsideTextIsNeverAFormat) {
     std::vector<std::string> lines = crlfLines(slurp(logFile()));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[4], "\t100% %s %n");
+}
+
+// Editors and tools read the log as UTF-8, whatever 8-bit code a text is in: the
+// table's Windows-1252 bytes become their characters, its glyph codes the current
+// language's characters, and what is UTF-8 already (paths, the system's names) stays.
+TEST_F(LoggerTest, TextsAreWrittenInUtf8) {
+    const char32_t glyphs[] = {U'あ', U'ゲ', U'세'};
+    const std::span<const char32_t> none;
+    struct Case {
+        const char* text;
+        std::span<const char32_t> glyphs;
+        const char* utf8;
+    } cases[] = {
+        {"Spieler \x84J\xFCrgen\x93 ist beigetreten.", none, "Spieler „Jürgen“ ist beigetreten."},
+        {"\x80 \x8A \x9F \xA0\xBF \xE9\xFF", none, "€ Š Ÿ \u00A0¿ éÿ"},
+        {"\x81\x8D\x8F\x90\x9D", none, "\u0081\u008D\u008F\u0090\u009D"},
+        {"\x09  Back \x02", none, "\x09  Back \x02"},
+        {"/home/j\xC3\xBCrgen/\xE3\x81\x82", none, "/home/jürgen/あ"},
+        {"\x1F\x80\x81\x1F\x80\x82!", glyphs, "ゲ세!"},
+        {"\x1F\x80\x83 \x1F\x80\x80", glyphs, "\uFFFD あ"},
+        {"\x1F\x80\x80", none, "\uFFFD"},
+        {"cut \x1F\x80", glyphs, "cut \x1F€"},
+    };
+    Logger logger;
+    for (const Case& c : cases) {
+        logger.glyphCharacters = c.glyphs;
+        logger.log("%s", c.text);
+    }
+    std::vector<std::string> lines = crlfLines(slurp(logFile()));
+    ASSERT_EQ(lines.size(), 4 + std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines[4 + i], std::string("\t") + cases[i].utf8) << i;
 }
 
 TEST_F(LoggerTest, CrashCopyKeepsTheWholeLog) {

@@ -650,6 +650,32 @@ TEST_F(ArchiveTest, FramesHaveTheSizesTheirUsersNeed) {
     }
 }
 
+// The pointer moves in fractions of a pixel (mouse speeds other than the middle one),
+// and the filtered quad of a frame then blends in the texel rows and columns just
+// outside it (wrapped, as the device addresses this texture): those must be clear, or
+// a neighbour's edge follows the pointer as a faint line.
+TEST_F(ArchiveTest, PointerFramesAreClearOfInkOneTexelAround) {
+    loadAll({{"mousePointer", "gfx/gui/game/mousepointer.tga", 0, 1, {0}}});
+    const LoadedImage* image = find("mousePointer");
+    ASSERT_NE(image, nullptr);
+    const int w = image->pixels.width, h = image->pixels.height;
+    for (int frame = 0; frame < int(image->quads.size()); ++frame) {
+        ASSERT_TRUE(frameValid(*image, frame)) << frame;
+        const PixelRect& r = image->quads[size_t(frame)]->pixelRect;
+        auto wrapped = [&](int x, int y) { return image->at((x + w) % w, (y + h) % h); };
+        int inked = 0, strongest = 0;
+        for (int y = r.top - 1; y <= r.bottom; ++y)
+            for (int x = r.left - 1; x <= r.right; ++x) {
+                if (y >= r.top && y < r.bottom && x >= r.left && x < r.right) continue;
+                const int alpha = wrapped(x, y).alpha();
+                if (alpha != 0) ++inked;
+                strongest = std::max(strongest, alpha);
+            }
+        EXPECT_EQ(inked, 0) << "mousePointer:" << frame << " (" << rectText(r) << "): " << inked
+                            << " texels around it are inked, alpha up to " << strongest;
+    }
+}
+
 // The dialogs over the menus draw the alternate panel frame over black copies of
 // itself: together they let less than one level in 255 of the screen beneath through
 // the stretched middle of the panel, so no text beneath can be read through it.

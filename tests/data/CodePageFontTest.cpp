@@ -20,6 +20,7 @@
 #include "engine/media/FontQuad.h"
 #include "engine/media/Quad.h"
 #include "fonts/CodePageFonts.h"
+#include "fonts/FontRaster.h"
 #include "language/Language.h"
 #include "media/TextureFixture.h"
 #include "support/FileText.h"
@@ -182,6 +183,14 @@ struct PageName {
     std::string operator()(const ::testing::TestParamInfo<PageCase>& info) const { return info.param.codePage; }
 };
 
+// The glyph list the generator made for the code page in this build.
+void builtGlyphList(const std::string& codePage, std::vector<uint32_t>& glyphs) {
+    std::string why;
+    ASSERT_TRUE(datagen::parseGlyphList(test::slurp(kDataDir + "/generated/language/" + codePage + ".glyphs"),
+                                        glyphs, &why))
+        << why;
+}
+
 class CodePageArchiveTest : public CodePageFontTest, public ::testing::WithParamInterface<PageCase> {};
 INSTANTIATE_TEST_SUITE_P(CodePages, CodePageArchiveTest, ::testing::ValuesIn(kPages), PageName());
 
@@ -191,10 +200,7 @@ INSTANTIATE_TEST_SUITE_P(CodePages, CodePageArchiveTest, ::testing::ValuesIn(kPa
 TEST_P(CodePageArchiveTest, TheBuiltArchiveHoldsEveryGlyphOfTheList) {
     const std::string codePage = GetParam().codePage;
     std::vector<uint32_t> glyphs;
-    std::string why;
-    ASSERT_TRUE(datagen::parseGlyphList(test::slurp(kDataDir + "/generated/language/" + codePage + ".glyphs"),
-                                        glyphs, &why))
-        << why;
+    ASSERT_NO_FATAL_FAILURE(builtGlyphList(codePage, glyphs));
     const std::string archive = datagen::codePageArchiveName(kDataDir + "/TQZ.dat", codePage);
     ASSERT_TRUE(std::filesystem::exists(archive)) << archive << " was not built";
     files->useWad(archive);
@@ -349,6 +355,44 @@ TEST_P(CodePageArchiveTest, AVerticalStrokeIsAsHeavyAsTheLatinL) {
     }
 }
 
+std::string rowText(const datagen::fonts::Cell& cell, int row) {
+    std::string text;
+    for (int x = 0; x < cell.width; ++x) text += (x ? " " : "") + std::to_string(cell.at(x, row));
+    return text;
+}
+
+// Weight never at the cost of shape: over the whole code page of the language, in
+// every font, no glyph crosses fewer separate strokes along any of its rows than the
+// face drawn without the heavier stems (the two close stems of ㅔ in 세 stay two in
+// small text). The built archive holds these cells, as the first test shows.
+TEST_P(CodePageArchiveTest, HeavierStemsKeepEveryStrokeOfTheFaceApart) {
+    const std::string codePage = GetParam().codePage;
+    std::vector<uint32_t> glyphs;
+    ASSERT_NO_FATAL_FAILURE(builtGlyphList(codePage, glyphs));
+    ASSERT_FALSE(glyphs.empty());
+    for (const FontCase& c : kFonts) {
+        const auto drawn = datagen::codePageCells(codePage, c.latinTextures[0], glyphs);
+        const auto face = datagen::codePageCells(codePage, c.latinTextures[0], glyphs, false);
+        ASSERT_EQ(drawn.size(), glyphs.size()) << c.label;
+        ASSERT_EQ(face.size(), glyphs.size()) << c.label;
+        int merged = 0;
+        for (size_t g = 0; g < glyphs.size(); ++g) {
+            ASSERT_EQ(drawn[g].height, face[g].height) << c.label;
+            for (int row = 0; row < face[g].height; ++row) {
+                const int strokes = datagen::fonts::strokesAlong(drawn[g], row);
+                const int apart = datagen::fonts::strokesAlong(face[g], row);
+                if (strokes >= apart) continue;
+                if (++merged <= 5)
+                    ADD_FAILURE() << c.label << " U+" << std::hex << glyphs[g] << std::dec << " row " << row << ": "
+                                  << strokes << " strokes, the face has " << apart << ": " << rowText(drawn[g], row)
+                                  << " against " << rowText(face[g], row);
+                break;
+            }
+        }
+        EXPECT_EQ(merged, 0) << c.label << ": glyphs whose strokes run together";
+    }
+}
+
 // The first `count` ideographs from U+4E00 that the Japanese faces have.
 std::vector<uint32_t> japaneseIdeographs(size_t count) {
     std::vector<uint32_t> candidates;
@@ -422,6 +466,39 @@ TEST(CodePageFontFilesTest, GlyphLists) {
     std::vector<uint32_t> glyphs;
     EXPECT_FALSE(datagen::parseGlyphList(full, glyphs, &why));
     EXPECT_EQ(why, "line 769: more than 768 glyphs");
+}
+
+// What counts as separate strokes along a row: ink from a fifth of full cover on,
+// two strokes where the cover between them falls to two thirds of the fainter one.
+TEST(CodePageFontFilesTest, StrokesAlongARow) {
+    struct Case {
+        std::vector<uint8_t> row;
+        int strokes;
+    } cases[] = {
+        {{0, 0, 0}, 0},
+        {{0, 50, 0}, 0},                     // too faint to be ink
+        {{0, 51, 0}, 1},
+        {{255}, 1},
+        {{40, 120, 255, 120, 40}, 1},        // one stroke's soft edges
+        {{116, 68, 132, 56}, 2},             // the small face's ㅔ
+        {{116, 124, 132, 112}, 1},           // the same, run together
+        {{255, 170, 255}, 2},                // a dip to two thirds still parts them
+        {{255, 171, 255}, 1},
+        {{90, 60, 255}, 2},                  // two thirds of the fainter one
+        {{90, 61, 255}, 1},
+        {{255, 0, 40, 0, 255}, 2},           // a faint speck between is no stroke
+        {{255, 0, 255, 0, 255, 0, 255}, 4},
+        {{200, 255, 180, 120, 200, 255}, 2}, // the dip counts from each side's top
+    };
+    for (const Case& c : cases) {
+        datagen::fonts::Cell cell;
+        cell.width = int(c.row.size());
+        cell.height = 2;
+        cell.coverage = c.row;
+        cell.coverage.insert(cell.coverage.end(), c.row.size(), 0);
+        EXPECT_EQ(datagen::fonts::strokesAlong(cell, 0), c.strokes) << ::testing::PrintToString(c.row);
+        EXPECT_EQ(datagen::fonts::strokesAlong(cell, 1), 0);
+    }
 }
 
 TEST(CodePageFontFilesTest, CharactersThatNoFaceHasStopTheCodePage) {

@@ -42,39 +42,19 @@
 #include "language/Language.h"
 #include "qelplat/backend.h"
 #include "qelplat/media_backend.h"
-#include "support/QelRootFixture.h"
+#include "support/ArchiveGameFixture.h"
 
 namespace {
 
 const std::string kDataDir = QEL_DATA_DIR;
 
-class LoaderArchiveTest : public test::QelRootFixture {
+class LoaderArchiveTest : public test::ArchiveGameFixture {
 protected:
     void SetUp() override {
-        std::filesystem::create_symlink(kDataDir + "/TQZ.dat", dir.file("TQZ.dat"));
-        qel = start();
+        startGame(kDataDir, {"TQZ.dat"});
         qel->defaultLanguage = 0; // no language choice on the way
-        loadStep = 0;
-        game = new GameGlobal;
-        theGlobal = game;
-        game->initPreLoader();
-    }
-    void TearDown() override {
-        delete game;
-        theGlobal = nullptr;
-        loadStep = 0;
-        delete qel;
-        theQel = nullptr;
     }
 
-    // One engine frame of the stack: the clocks move on, the input is read.
-    void frame() {
-        qel->timer.prevClock = qel->timer.clock;
-        qel->timer.clock += 1.0 / 64;
-        plat::null::advancePerformanceCounter(15625000);
-        qel->input->update();
-        game->contextManager->tickFrame(0, 0);
-    }
     // A frame that is also drawn, as the frame loop draws it.
     void renderedFrame() {
         frame();
@@ -100,8 +80,6 @@ protected:
         return loader;
     }
 
-    Qel* qel = nullptr;
-    GameGlobal* game = nullptr;
 };
 
 TEST_F(LoaderArchiveTest, TheFirstHalfPutsTheLoadingScreenOnTheStack) {

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/core/Logger.h"
+#include "engine/core/TextEncoding.h"
 #include "engine/media/QelInput.h"
 #include "language/Language.h"
 #include "support/QelRootFixture.h"
@@ -242,6 +247,52 @@ TEST_F(KeyNamesTest, OnlyTheUnnamedCodesKeepTheirDefaultNames) {
     }
     EXPECT_EQ(defaults, 123);
     EXPECT_EQ(name(0), "");
+}
+
+// The UTF-8 source line of a key in a language's folder, without the key.
+std::string sourceText(const std::string& folder, const std::string& key) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QEL_TEXTS_DIR) + "/" + folder)) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key + "\t", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+class LanguageLogTest : public KeyNamesTest {};
+
+// The log holds the texts as their sources spell them: the Windows-1252 rows and the
+// glyph-coded ones alike, once their language is chosen.
+TEST_F(LanguageLogTest, TableTextsReachTheLogAsTheirSourcesSpellThem) {
+    struct Case {
+        int language;
+        const char* folder;
+        const char* key;
+    } cases[] = {
+        {2, "de", "PLAYERJOINED"}, {2, "de", "DETAILHINT"}, {5, "ja", "STARTGAME"},
+        {5, "ja", "HELLO"},        {6, "ko", "STARTGAME"},  {6, "ko", "HELLO"},
+    };
+    for (const Case& c : cases) {
+        qel->language->setCurrentLanguage(c.language);
+        qel->logger->log("%s", qel->language->text(qel->language->keyMap.at(c.key)));
+    }
+    const std::string log = logText();
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(log.substr(start, end - start));
+    ASSERT_GE(lines.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string source = sourceText(c.folder, c.key);
+        ASSERT_FALSE(source.empty()) << c.folder << " " << c.key;
+        ASSERT_EQ(source.find('\\'), std::string::npos) << c.key << ": pick a text without escapes";
+        const std::string& line = lines[lines.size() - std::size(cases) + i];
+        EXPECT_EQ(line.substr(line.find('\t') + 1), source) << c.folder << " " << c.key;
+    }
+    size_t at = 0;
+    char32_t cp = 0;
+    while (at < log.size() && textcode::nextCodePoint(log, at, cp)) {}
+    EXPECT_EQ(at, log.size()) << "the log is not UTF-8 from byte " << at;
 }
 
 } // namespace

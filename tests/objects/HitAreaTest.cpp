@@ -250,8 +250,11 @@ TEST_F(HitAreaHolderTest, ReplicationCarriesTheFieldsAndRefusesUnusableCircles) 
         Packet packet;
         sent->netReplicate(packet);
         packet.rewindToRead();
+        // In its holder's list, as the holder's copy links it before the area's own.
         HitArea received;
+        probe->hitAreas.append(&received);
         received.netReplicate(packet);
+        probe->hitAreas.remove(&received);
         EXPECT_EQ(!packet.isFailed(), c.accepted) << c.radius << " " << c.damageScale;
         if (!c.accepted) continue;
         EXPECT_EQ(received.holder, probe);

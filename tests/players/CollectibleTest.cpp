@@ -244,7 +244,7 @@ TEST_F(CollectibleTest, APowerUpMeantForAnotherPlayerIsNotCollectedAndGlowsInThe
         other->construct(12345, 1, "other");
         other->rpc_netPostReplicate();
         other->rpc_netPostInitialState();
-        serverRoot()->rpc_addChild(other);
+        serverRoot()->playerInfoList->rpc_addChild(other);
     });
     CollectiblePowerUp* notMine = powerUp(D3DXVECTOR3(onShip().x, onShip().y + 40, 0), other);
     deliver();

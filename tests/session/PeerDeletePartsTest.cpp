@@ -16,6 +16,7 @@
 #include "game/objects/MotionSequencer.h"
 #include "game/session/ContextSpace.h"
 #include "session/SessionStatesFixture.h"
+#include "support/PeerCalls.h"
 
 namespace {
 
@@ -25,39 +26,13 @@ protected:
         SessionStatesFixture::SetUp();
         startAndJoin();
     }
-    // The server's call as it sends it, without running it there; true when the client
-    // dropped the server for it.
-    bool clientRefuses(const std::function<void()>& send) {
-        harness->onServer(send);
-        return harness->stepUntil([&] { return harness->client->bPeerFault; }, 64);
-    }
-    // A copy as a server could write it: the client reads the server object's replica.
-    bool copyFails(QelBase* serverObject) {
-        Packet message;
-        THEROLE = harness->server;
-        harness->server->writeCommand(&message, NetRole::CMD_COPYOBJ);
-        int32_t uid = serverObject->objectUID;
-        message.doUInt(uid);
-        serverObject->netReplicate(message);
-        message.rewindToRead();
-        message.sourceNode = harness->clientNode();
-        harness->client->processMessage(&message);
-        THEROLE = nullptr;
-        return message.isFailed() && harness->client->bPeerFault;
-    }
-    // The client's copy of a server object, once it has arrived.
+    bool clientRefuses(const std::function<void()>& send) { return test::clientRefuses(*harness, send); }
+    bool copyFails(QelBase* serverObject) { return test::copyFails(*harness, serverObject); }
     template <class T>
     T* clientCopy(const QelBase* serverObject) {
-        const int32_t uid = serverObject->objectUID;
-        harness->stepUntil([&] { return harness->client->findObject(uid, false) != nullptr; }, 64);
-        return dynamic_cast<T*>(harness->client->findObject(uid, false));
+        return test::clientCopy<T>(*harness, serverObject);
     }
-    static void sendDelete(QelBase* obj) {
-        NetRootObject::DeleteRpc call;
-        call.target = static_cast<NetRootObject*>(THEROLE->root);
-        call.o = obj;
-        call.send();
-    }
+    static void sendDelete(QelBase* obj) { test::sendDelete(obj); }
 };
 
 TEST_F(PeerDeletePartsTest, ADeleteOfTheControllersSpaceFailsTheMessage) {

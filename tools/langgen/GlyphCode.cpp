@@ -3,27 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/TextEncoding.h"
+
 namespace langgen {
 
 namespace {
-
-void appendUtf8(long cp, std::string& out) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 std::string codePointName(long cp) {
     char buf[32];
@@ -94,7 +78,7 @@ void glyphCodeRow(LanguageTexts& language, GlyphList& glyphs, Diagnostics& diag)
 std::string glyphListFile(const GlyphList& glyphs) {
     std::string out;
     for (long cp : glyphs.characters) {
-        appendUtf8(cp, out);
+        textcode::appendUtf8(char32_t(cp), out);
         out += '\n';
     }
     return out;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GlyphCode.h"
 #include "TextSource.h"
 
 namespace langgen {
@@ -13,7 +14,9 @@ namespace langgen {
 std::string keysHeader(const KeyList& keys);
 
 // The key names in index order and the rows of text pointers; one array per
-// distinct text, which every key and row holding those bytes shares.
-std::string tableSource(const KeyList& keys, const std::vector<LanguageTexts>& languages);
+// distinct text, which every key and row holding those bytes shares. Then the
+// characters of each row's glyph codes (`glyphs`, one list a row).
+std::string tableSource(const KeyList& keys, const std::vector<LanguageTexts>& languages,
+                        const std::vector<GlyphList>& glyphs);
 
 } // namespace langgen

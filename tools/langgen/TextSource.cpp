@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "engine/core/TextEncoding.h"
+
 namespace langgen {
 
 const char* const kLanguageCodes[kLanguageCount] = {"en", "fr", "de", "it", "es", "ja", "ko"};
@@ -229,40 +231,13 @@ void requireAllTexts(const KeyList& keys, bool allowMissing, LanguageTexts& lang
 }
 
 bool nextCodePoint(const std::string& utf8, size_t& i, long& cp) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    int extra = 0;
-    if (c < 0x80) {
-        cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-        cp = c & 0x1F;
-        extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-        cp = c & 0x0F;
-        extra = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-        cp = c & 0x07;
-        extra = 3;
-    } else {
-        return false;
-    }
-    if (i + extra >= utf8.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-        if ((cc & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    static const long kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
+    char32_t c = 0;
+    if (!textcode::nextCodePoint(utf8, i, c)) return false;
+    cp = long(c);
     return true;
 }
 
 bool utf8ToCp1252(const std::string& utf8, std::string& out, long& bad) {
-    // Windows-1252 bytes 0x80-0x9F; 0 where the code page has no character.
-    static const uint16_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     out.clear();
     size_t i = 0;
     while (i < utf8.size()) {
@@ -277,7 +252,7 @@ bool utf8ToCp1252(const std::string& utf8, std::string& out, long& bad) {
         }
         int byte = -1;
         for (int k = 0; k < 32; ++k)
-            if (kHigh[k] != 0 && kHigh[k] == cp) byte = 0x80 + k;
+            if (textcode::kCp1252High[k] != 0 && long(textcode::kCp1252High[k]) == cp) byte = 0x80 + k;
         if (byte < 0) {
             bad = cp;
             return false;

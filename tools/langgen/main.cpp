@@ -89,5 +89,5 @@ int main(int argc, char** argv) {
         if (page && !writeIfChanged(glyphDir + "/" + page + ".glyphs", langgen::glyphListFile(result.glyphs[row])))
             return 1;
     }
-    return writeIfChanged(argv[5], langgen::tableSource(result.keys, result.languages)) ? 0 : 1;
+    return writeIfChanged(argv[5], langgen::tableSource(result.keys, result.languages, result.glyphs)) ? 0 : 1;
 }

@@ -65,7 +65,8 @@ void Logger::writeText(const std::string& text) {
         line = format("+%lu\t", static_cast<unsigned long>(static_cast<uint32_t>(now - lastTime)));
     else
         line = "\t";
-    line += text;
+    // The table's texts are in its 8-bit codes; editors and tools read the file as UTF-8.
+    line += programTextToUtf8(text, glyphCharacters);
     stream->writeLine(line);
     stream->flush();
     lastTime = now;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/core/RuntimeClass.h"
@@ -19,7 +20,7 @@ public:
     Logger& operator=(const Logger&) = delete;
 
     // One line: "+ms\t" (or a tab alone for the first line and within the same
-    // millisecond), the formatted text, CR LF.
+    // millisecond), the formatted text in UTF-8, CR LF.
     void log(const char* fmt, ...) QEL_PRINTF(2, 3);
     // Closes the log and copies it over the crash log.
     void closeAndKeepCrashLog();
@@ -27,6 +28,9 @@ public:
     std::string logPath;
     DiskFileStream* stream = nullptr; // null when the file could not be opened: no log
     uint32_t lastTime = 0;
+    // The characters of the current language's glyph codes (Japanese, Korean), which
+    // the text table hands over when its language is chosen; empty for the others.
+    std::span<const char32_t> glyphCharacters;
 
 private:
     void writeText(const std::string& text);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/core/TextEncoding.h"
 #include "qelplat/files.h"
 
 // ---------------------------------------------------------------------------
@@ -53,6 +54,30 @@ void toLower(std::string& text) {
 
 void toUpper(std::string& text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+std::string programTextToUtf8(std::string_view text, std::span<const char32_t> glyphs) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0x1F && i + 2 < text.size() && (text[i + 1] & 0x80) && (text[i + 2] & 0x80)) {
+            const size_t code = size_t(text[i + 1] & 0x7F) << 7 | size_t(text[i + 2] & 0x7F);
+            textcode::appendUtf8(code < glyphs.size() ? glyphs[code] : char32_t(0xFFFD), out);
+            i += 3;
+            continue;
+        }
+        const size_t start = i;
+        char32_t cp = 0;
+        if (c >= 0x80 && textcode::nextCodePoint(text, i, cp)) {
+            out.append(text.substr(start, i - start));
+            continue;
+        }
+        textcode::appendUtf8(textcode::cp1252Character(c), out);
+        ++i;
+    }
+    return out;
 }
 
 namespace {

@@ -3,7 +3,9 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #define QEL_PRINTF(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
 
@@ -16,6 +18,11 @@ void toUpper(std::string& text);
 int parseInt(const std::string& text);
 double parseDouble(const std::string& text);
 std::string popLine(std::string& text);
+// The program's 8-bit text as UTF-8: the glyph code (0x1F and two bytes) as the
+// character `glyphs` gives it (U+FFFD for a code past them), the Windows-1252 bytes
+// as their characters. What is valid UTF-8 already (the system's names and paths)
+// stays as it is.
+std::string programTextToUtf8(std::string_view text, std::span<const char32_t> glyphs);
 
 // Colour: per-channel blend of two ARGB colours, truncated, low 8 bits kept.
 uint32_t lerpColor(uint32_t a, uint32_t b, float t);

@@ -26,7 +26,10 @@ constexpr int32_t kDifficultyFactors[3] = {1, 3, 9};
 
 } // namespace
 
-GameObject::GameObject() = default;
+GameObject::GameObject() {
+    // The area list is a part of the object: what is put under an area dies with it.
+    hitAreas.heldBy = this;
+}
 
 GameObject::~GameObject() {
     owner.assign(nullptr);
@@ -166,6 +169,10 @@ void GameObject::checkAreaCollisions(QelBase* enemyAreaList) {
             break;
         }
     }
+}
+
+void failWithoutOwner(Packet& packet, const PlayerInfo* owner) {
+    if (!packet.bWriting && !packet.isFailed() && !owner) packet.fail();
 }
 
 float GameObject::scaleDamage(float amount, int damageType, const HitArea* hitArea) const {

@@ -180,6 +180,10 @@ void playSoundClientSide(Sound* sound);
 // 1 + pitchMin + (pitchMax - pitchMin) * rand()/32768, on roles other than the server.
 void playSoundAt(Sound* sound, const D3DXVECTOR3& position, float pitchMin, float pitchMax);
 
+// A received call without an owner fails the packet: for the calls whose bodies look
+// the owner up (getOwner is fatal without one).
+void failWithoutOwner(Packet& packet, const PlayerInfo* owner);
+
 // A point of the play field as two 16-bit floats (x, y). Writing leaves the variable
 // as it is (the sender keeps its own precision and depth); reading sets z to 0.
 void doPlanePoint(Packet& packet, D3DXVECTOR3& v);

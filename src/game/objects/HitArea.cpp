@@ -48,7 +48,8 @@ HitArea::~HitArea() = default;
 
 void HitArea::netReplicate(Packet& packet) {
     QelBase::netReplicate(packet);
-    packet.doPointer(holder);
+    GameObject* newHolder = holder;
+    packet.doPointer(newHolder);
     packet.doBool(bActive);
     packet.doBool(bPrimary);
     doPlanePoint(packet, relativePos);
@@ -61,8 +62,13 @@ void HitArea::netReplicate(Packet& packet) {
     if (packet.bWriting) return;
     previousPosition = position;
     // A circle that no test could work with is refused.
-    if (!std::isfinite(radius) || !std::isfinite(damageScale)) packet.fail();
+    if (!std::isfinite(radius) || !std::isfinite(damageScale) || !mayBeHolder(newHolder))
+        packet.fail();
+    else
+        holder = newHolder;
 }
+
+bool HitArea::mayBeHolder(const GameObject* obj) const { return !obj || parent == &obj->hitAreas; }
 
 void HitArea::updatePosition() {
     previousPosition = position;
@@ -233,6 +239,7 @@ void HitArea::SetupRpc::serialize(Packet& packet) {
     packet.doPointer(_holder);
     packet.doVector2(_relativePos);
     packet.doFloat16(_radius);
+    if (!packet.bWriting && !packet.isFailed() && !target->mayBeHolder(_holder)) packet.fail();
 }
 
 void HitArea::SetupRpc::addPropertiesTo(BasicLink* list) {

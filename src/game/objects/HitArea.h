@@ -25,11 +25,15 @@ public:
     ~HitArea() override;
 
     // The tree, holder, bActive, bPrimary, relativePos (x, y), radius, damageScale (raw),
-    // position (x, y); reading sets previousPosition to the received position.
+    // position (x, y); reading sets previousPosition to the received position, and fails
+    // on a circle no test could use or a holder mayBeHolder refuses.
     void netReplicate(Packet& packet) override;
     // previousPosition = position; position = relativePos through the holder's matrix.
     virtual void updatePosition();
 
+    // A holder a peer may give the area: none, or the object whose area list has it
+    // (the area dies with it).
+    bool mayBeHolder(const GameObject* obj) const;
     // The replicated set-up of holder, relative position and radius.
     void setup(GameObject* holder, const D3DXVECTOR3& relativePos, float radius);
     void setActive(bool bActive);

@@ -56,7 +56,9 @@ void OrbitingAddOn::tickOrbit(double dt, float rollOffset) {
     const float a = _angleOffset + _angle;
     rotation.z = a + rollOffset;
     invalidate();
-    const PlayerObject* ship = getOwner()->getShip();
+    // A peer can leave the add-on without an owner: then it circles the origin.
+    const PlayerInfo* player = getOwnerOrNull();
+    const PlayerObject* ship = player ? player->getShip() : nullptr;
     const D3DXVECTOR3 centre = ship ? ship->position : D3DXVECTOR3(0, 0, 0);
     position = centre + D3DXVECTOR3(std::cos(a), std::sin(a), 0) * _radius;
     invalidate();

@@ -23,6 +23,7 @@ public:
         packet.doFloat16(_radius);
         packet.doFloat16(_spinRate);
         packet.doFloat16(_angleOffset);
+        failWithoutOwner(packet, _owner);
     }
     void addPropertiesTo(BasicLink* list) override {
         addPropertyPointer<PlayerInfo>(list, "_owner", _owner);

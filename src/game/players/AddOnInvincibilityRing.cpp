@@ -28,6 +28,7 @@ public:
         TargetRpc::serialize(packet);
         packet.doPointer(_owner);
         packet.doDouble16(_invincibilityTime);
+        failWithoutOwner(packet, _owner);
     }
     void addPropertiesTo(BasicLink* list) override {
         addPropertyPointer<PlayerInfo>(list, "_owner", _owner);
@@ -91,7 +92,9 @@ void AddOnInvincibilityRing::tick(double, double dt) {
     const Look look = lookAt(_invincibilityTime);
     ring->build(look.radius1, look.radius2);
     if (look.alpha >= 0) color = withAlpha(color, uint8_t(std::clamp(look.alpha, 0, 255)));
-    if (const PlayerObject* ship = getOwner()->getShip()) position = ship->position;
+    // A peer can leave the ring without an owner: then it stays where it is.
+    const PlayerInfo* player = getOwnerOrNull();
+    if (const PlayerObject* ship = player ? player->getShip() : nullptr) position = ship->position;
     invalidate();
 }
 

@@ -27,6 +27,7 @@
 #include "game/players/Weapon.h"
 #include "game/session/ContextSpace.h"
 #include "game/session/GameController.h"
+#include "game/session/MyRootObject.h"
 #include "language/Language.h"
 
 QEL_IMPLEMENT_DYNAMIC(PlayerObject)
@@ -57,11 +58,11 @@ PlayerObject::PlayerObject() {
 }
 
 PlayerObject::~PlayerObject() {
-    for (QelBase* part : {addOns, static_cast<QelBase*>(weapon), static_cast<QelBase*>(launcher)})
-        if (part) part->destroy();
+    QelBase* const parts[] = {addOns, weapon, launcher};
     addOns = nullptr;
     weapon = nullptr;
     launcher = nullptr;
+    for (QelBase* part : parts) MyRootObject::destroyHeld(this, part);
 }
 
 PlayerInfo* PlayerObject::player() const { return static_cast<PlayerInfo*>(owner.target); }
@@ -137,12 +138,14 @@ void PlayerObject::local_construct(PlayerInfo* newOwner) {
 
     launcher = new MissileLauncher;
     THEROLE->registerObject(launcher);
+    MyRootObject::hold(this, launcher);
     launcher->setOwner(newOwner);
     launcher->rpc_netPostReplicate();
     launcher->rpc_netPostInitialState();
 
     addOns = new QelBase;
     THEROLE->registerObject(addOns);
+    MyRootObject::hold(this, addOns);
 
     auto* area = new HitArea;
     THEROLE->registerObject(area);
@@ -151,18 +154,19 @@ void PlayerObject::local_construct(PlayerInfo* newOwner) {
     area->rpc_netPostInitialState();
     area->setPrimary(true);
     hitAreas.rpc_addChild(area);
+    MyRootObject::hold(this, area);
     setAreasActive(false);
 
     setState(STATE_WAITING, 0);
 }
 
 void PlayerObject::local_setWeapon(int32_t type, int32_t powerLevel) {
-    if (weapon) {
-        weapon->destroy();
-        weapon = nullptr;
-    }
+    Weapon* old = weapon;
+    weapon = nullptr;
+    MyRootObject::destroyHeld(this, old);
     weapon = Weapon::createByType(type);
     THEROLE->registerObject(weapon);
+    MyRootObject::hold(this, weapon);
     weapon->setOwner(player());
     weapon->rpc_netPostReplicate();
     weapon->rpc_netPostInitialState();
@@ -208,6 +212,8 @@ void PlayerObject::onStateEntered() {
         destroyAddOns();
         break;
     case STATE_ARRIVING: {
+        // A ship a peer drove here without building it has nothing to arrive with.
+        if (!addOns) break;
         exhaust.reset();
         setRefPosition(D3DXVECTOR3(_refPosition.x, float(-(fovHeight() / 4)), 0));
         kickback(kRespawnKick, 1.0f);
@@ -384,13 +390,32 @@ void PlayerObject::render() {
 void PlayerObject::netReplicate(Packet& packet) {
     GameObject::netReplicate(packet);
     stateBase.serialize(packet);
-    packet.doPointer2(addOns);
-    packet.doPointer(weapon);
-    packet.doPointer(launcher);
+    // The ship holds its parts: it takes them once, unparented and nobody else's, and a
+    // later copy must name the same ones.
+    QelBase* nodes = addOns;
+    Weapon* w = weapon;
+    MissileLauncher* l = launcher;
+    packet.doPointer2(nodes);
+    packet.doPointer(w);
+    packet.doPointer(l);
     packet.doVector2(_refPosition);
     packet.doFloat16(_blaster);
     packet.doFloat16(_blasterRechargeRate);
     packet.doBool(_bBlasterRecharging);
+    if (packet.bWriting) return;
+    // The add-on node is a plain node, as local_construct makes it.
+    if (packet.isFailed() || !MyRootObject::mayHoldPlain(this, addOns, nodes) ||
+        !MyRootObject::mayHold(this, weapon, w) || !MyRootObject::mayHold(this, launcher, l)) {
+        packet.fail();
+        return;
+    }
+    addOns = nodes;
+    weapon = w;
+    launcher = l;
+    for (QelBase* part : {nodes, static_cast<QelBase*>(w), static_cast<QelBase*>(l)})
+        MyRootObject::hold(this, part);
+    // The first area is the main one, made with the ship.
+    MyRootObject::hold(this, static_cast<QelBase*>(hitAreas.firstChild));
 }
 
 void PlayerObject::netPostReplicate() {

@@ -53,6 +53,8 @@ public:
 
     void tick(double time, double dt) override;
     void render() override;
+    // A read fails unless the ship may hold the add-on node, weapon and launcher it
+    // names (MyRootObject::mayHold); the first area is held as the main one.
     void netReplicate(Packet& packet) override;
     void netPostReplicate() override;
     int hit(GameObject* fromObject, int amount, int damageType, const D3DXVECTOR3& location,

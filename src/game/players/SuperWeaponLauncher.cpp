@@ -26,6 +26,7 @@ void SuperWeaponLauncher::SetOwnerRpc::execute() { target->GameObject::setOwner(
 void SuperWeaponLauncher::LaunchRpc::serialize(Packet& packet) {
     TargetRpc::serialize(packet);
     packet.doVector2(origin);
+    if (target) failWithoutOwner(packet, target->getOwnerOrNull());
 }
 
 void SuperWeaponLauncher::LaunchRpc::addPropertiesTo(BasicLink* list) { addPropertyVector(list, "origin", origin); }

@@ -134,6 +134,8 @@ void Weapon::netReplicate(Packet& packet) {
 void Weapon::SetOwnerRpc::serialize(Packet& packet) {
     WeaponTargetRpc::serialize(packet);
     packet.doPointer(_owner);
+    // The body sets the power level, which a beam builds for its owner.
+    failWithoutOwner(packet, _owner);
 }
 
 void Weapon::SetOwnerRpc::addPropertiesTo(BasicLink* list) { addPropertyPointer<PlayerInfo>(list, "_owner", _owner); }
@@ -144,6 +146,7 @@ void Weapon::FireRpc::serialize(Packet& packet) {
     WeaponTargetRpc::serialize(packet);
     packet.doVector2(origin);
     if (!packet.bWriting && !(std::isfinite(origin.x) && std::isfinite(origin.y))) packet.fail();
+    if (target) failWithoutOwner(packet, target->getOwnerOrNull());
 }
 
 void Weapon::FireRpc::addPropertiesTo(BasicLink* list) { addPropertyVector(list, "origin", origin); }
@@ -154,6 +157,7 @@ void Weapon::SetPowerLevelRpc::serialize(Packet& packet) {
     WeaponTargetRpc::serialize(packet);
     packet.doInt(_powerLevel);
     if (!packet.bWriting && _powerLevel < 0) packet.fail();
+    if (target) failWithoutOwner(packet, target->getOwnerOrNull());
 }
 
 void Weapon::SetPowerLevelRpc::addPropertiesTo(BasicLink* list) { addPropertyInt(list, "_powerLevel", _powerLevel); }

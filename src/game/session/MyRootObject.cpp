@@ -16,6 +16,8 @@
 #include "game/app/SavedGame.h"
 #include "game/menus/ContextChat.h"
 #include "game/menus/MessageViewer.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/HitArea.h"
 #include "game/objects/ScreenFader.h"
 #include "game/players/PlayerInfo.h"
 #include "game/session/GameClient.h"
@@ -179,12 +181,37 @@ void MyRootObject::render() {
 void MyRootObject::netReplicate(Packet& packet) {
     QelBase::netReplicate(packet);
     packet.doPointer(gameController);
-    packet.doPointer(playerInfoList);
-    packet.doPointer(contextOverlay);
+    QelBase* players = playerInfoList;
+    ContextOverlay* overlay = contextOverlay;
+    packet.doPointer(players);
+    packet.doPointer(overlay);
     int32_t next = THEROLE->nextObjectUID;
     packet.doUInt(next);
+    if (packet.bWriting) return;
+    if (packet.isFailed() || !mayBePlayerList(players) || !mayHold(this, contextOverlay, overlay) ||
+        !isFreeObjectUID(next)) {
+        packet.fail();
+        return;
+    }
+    playerInfoList = players;
+    contextOverlay = overlay;
+    hold(this, overlay);
     // A joining client continues the server's numbering.
-    if (!packet.bWriting && !packet.isFailed() && next > 0) THEROLE->nextObjectUID = next;
+    THEROLE->nextObjectUID = next;
+}
+
+bool MyRootObject::mayBePlayerList(const QelBase* read) const {
+    if (read == playerInfoList) return true;
+    // As start makes it.
+    if (playerInfoList || !read || !isPlainNode(read) || read->parent != this || isHeld(read)) return false;
+    for (const BasicLink* l = read->firstChild; l; l = l->next)
+        if (!dynamic_cast<const PlayerInfo*>(l)) return false;
+    return true;
+}
+
+bool MyRootObject::isFreeObjectUID(int32_t next) {
+    // Every id above it is free too: the numbering goes on past all that is in use.
+    return next > 0 && (THEROLE->objectMap.empty() || next > THEROLE->objectMap.rbegin()->first);
 }
 
 void MyRootObject::addPropertiesTo(BasicLink* list) {
@@ -249,12 +276,25 @@ void MyRootObject::setOverlay(ContextOverlay* obj) {
 bool MyRootObject::mayNetDelete(const QelBase* obj) const {
     if (obj == gameController || obj == playerInfoList || obj == contextOverlay || obj == contextChat) return false;
     if (!NetRootObject::mayNetDelete(obj) || (gameController && gameController->isPart(obj))) return false;
-    // A held node has no parent (and gets none from a peer): it goes with its holder only.
-    return !obj || obj->parent || !isHeld(obj);
+    // A held node goes with its holder only.
+    return !isHeld(obj);
 }
 
 bool MyRootObject::mayAdopt(const QelBase* obj, const QelBase* parent) const {
-    return !isHeld(obj) && !diesWith(parent, obj);
+    return !isHeld(obj) && !diesWith(parent, obj) && fitsList(parent, obj);
+}
+
+bool MyRootObject::fitsList(const QelBase* list, const QelBase* obj) const {
+    // A record lives in the player list only: its ship dies with it, so nothing the ship
+    // or its parts destroy may hold the record.
+    const bool isRecord = dynamic_cast<const PlayerInfo*>(obj) != nullptr;
+    if (list == playerInfoList || isRecord) return list == playerInfoList && isRecord;
+    const auto* owner = dynamic_cast<const GameObject*>(holderOf(list));
+    return !owner || list != &owner->hitAreas || dynamic_cast<const HitArea*>(obj);
+}
+
+bool MyRootObject::mayTake(const QelBase* holder, const QelBase* read) {
+    return !read->parent && !isHeld(read) && !diesWith(holder, read);
 }
 
 void MyRootObject::hold(QelBase* holder, QelBase* node) {
@@ -280,7 +320,7 @@ void MyRootObject::destroyHeld(const QelBase* holder, QelBase* node) {
 
 bool MyRootObject::mayHold(const QelBase* holder, const QelBase* held, const QelBase* read) {
     if (read == held) return true;
-    return !held && (!read || (!read->parent && !isHeld(read) && !diesWith(holder, read)));
+    return !held && (!read || mayTake(holder, read));
 }
 
 bool MyRootObject::diesWith(const QelBase* node, const QelBase* obj) {
@@ -307,9 +347,10 @@ void MyRootObject::local_setOverlay(ContextOverlay* obj) {
     if (contextOverlay && contextOverlay != obj) {
         ContextOverlay* old = contextOverlay;
         contextOverlay = nullptr;
-        old->destroy();
+        destroyHeld(this, old);
     }
     contextOverlay = obj;
+    hold(this, obj);
 }
 
 void MyRootObject::closeOverlay(int32_t overlayUID) {
@@ -332,11 +373,9 @@ void MyRootObject::local_closeOverlay() {
             if (contextOverlay) contextOverlay->onExit(true);
         }
     }
-    if (contextOverlay) {
-        ContextOverlay* old = contextOverlay;
-        contextOverlay = nullptr;
-        old->destroy();
-    }
+    ContextOverlay* old = contextOverlay;
+    contextOverlay = nullptr;
+    destroyHeld(this, old);
     NestedBroadcastGuard serverOnly;
     if (serverOnly.bSkip || !playerInfoList) return;
     for (BasicLink* l = playerInfoList->firstChild; l; l = l->next) asPlayer(l)->bClearInput = true;
@@ -384,6 +423,10 @@ void MyRootObject::setSavedGame(int type, Packet* packet) {
 void MyRootObject::SetOverlayRpc::serialize(Packet& packet) {
     serializeTarget(packet, target);
     packet.doPointer(obj);
+    // The root holds its overlay: a new one is parentless and nobody else's.
+    if (!packet.bWriting && !packet.isFailed() && obj && obj != target->contextOverlay &&
+        !mayTake(target, obj))
+        packet.fail();
 }
 
 void MyRootObject::SetOverlayRpc::addPropertiesTo(BasicLink* list) { addPropertyPointer(list, "obj", obj); }

@@ -38,11 +38,17 @@ public:
     // Neither the controller, the player list, the overlay and chat screens, the
     // controller's parts nor a held node (isHeld).
     bool mayNetDelete(const QelBase* obj) const override;
-    // Not a held node (isHeld), nor an object the parent dies with (diesWith).
+    // Not a held node (isHeld), nor an object the parent dies with (diesWith), and
+    // one of the class a list takes (fitsList).
     bool mayAdopt(const QelBase* obj, const QelBase* parent) const override;
-    // The object that holds `obj` as a parentless part of its own: the enemy whose
-    // sequencer or carried-items node it is, the group whose waiting node it is, or the
-    // sequencer whose finished-movers node it is; null for any other object.
+    // The lists the game walks as one class take only that class, the player list
+    // records and a game object's area list areas, and a record goes nowhere else.
+    bool fitsList(const QelBase* list, const QelBase* obj) const;
+    // The object that holds `obj` as a part of its own: the enemy whose sequencer or
+    // carried-items node it is, the group whose waiting node it is, the sequencer whose
+    // finished-movers node it is, the ship whose weapon, launcher, add-on node or main
+    // area it is, the game object whose area list it is, or the root whose overlay it
+    // is; null for any other object.
     static const QelBase* holderOf(const QelBase* obj) { return obj ? obj->heldBy : nullptr; }
     static bool isHeld(const QelBase* obj) { return holderOf(obj) != nullptr; }
     // `holder` takes `node` (made by it, or named by its copy after mayHold) as a held one.
@@ -61,6 +67,9 @@ public:
     // the same one, or, while it holds none, none or a parentless node nobody holds that
     // the holder does not die with.
     static bool mayHold(const QelBase* holder, const QelBase* held, const QelBase* read);
+    // A node `holder` may take from a peer as one of its own: parentless, held by
+    // nobody, and not one the holder dies with.
+    static bool mayTake(const QelBase* holder, const QelBase* read);
     // mayHold, for a node that must be a plain one (or none).
     static bool mayHoldPlain(const QelBase* holder, const QelBase* held, const QelBase* read) {
         return (!read || isPlainNode(read)) && mayHold(holder, held, read);
@@ -72,8 +81,15 @@ public:
     void tick(double time, double dt) override;
     // The overlay alone while one is open, else the game; the chat screen on top.
     void render() override;
-    // Children, the three pointers, then the role's next object id.
+    // Children, the three pointers, then the role's next object id. A read fails unless
+    // the root may take the player list (mayBePlayerList), the overlay (mayHold) and
+    // the next id (isFreeObjectUID) it names.
     void netReplicate(Packet& packet) override;
+    // The player list a copy may name: the one the root has or, while it has none, a
+    // plain child of the root with nothing but records in it.
+    bool mayBePlayerList(const QelBase* read) const;
+    // `next` lies above every id the role at work has in use.
+    static bool isFreeObjectUID(int32_t next);
     void addPropertiesTo(BasicLink* list) override;
 
     // Look-ups of the player list.

@@ -27,18 +27,21 @@ TextureSpec progressBar() {
     return t;
 }
 
-// The arrow, its tip on the hotspot at the frame's top-left corner. Frames 0..3 run
-// from released to pressed: the arrow tips forward a little and turns gold.
+// The arrow, its tip one texel right of and below the hotspot. Frames 0..3 run
+// from released to pressed: the arrow tips forward a little and turns gold. The
+// pointer moves in fractions of a pixel, so its filtered quad reads one texel beyond
+// its frame: every frame keeps a clear border of one texel (the hotspot lies on the
+// border's inner corner), or a neighbour's edge would follow the arrow as a line.
 TextureSpec mousePointer() {
     TextureSpec t = art::texture({"mousePointer"}, "gfx/gui/game/mousepointer.tga", 0, 128, 32);
-    t.frames = gridFrames(4, 32, 32, 4, 16, 16);
+    t.frames = gridFrames(4, 32, 32, 4, 15, 15);
     t.draw = [](Canvas& c, const TextureSpec& spec) {
         c.eachFrame(spec.frames, [](cairo_t* cr, int i, const Frame&) {
             const double press = i / 3.0;
             auto arrow = [&](double dx, double dy) {
                 cairo_new_path(cr);
                 cairo_save(cr);
-                cairo_translate(cr, 1 + dx, 1 + dy);
+                cairo_translate(cr, 2 + dx, 2 + dy);
                 const double s = 1.0 - 0.12 * press; // shrinks toward the tip
                 cairo_scale(cr, s, s);
                 cairo_move_to(cr, 0, 0);

@@ -21,6 +21,7 @@ using namespace fonts;
 
 constexpr size_t kGlyphBudget = 768; // codes 256 to 1023
 constexpr int kGap = 1; // the atlas keeps a free pixel between cells
+constexpr double kWideningStep = 1.0 / 16; // pixels
 
 // One code-page font: the Latin texture whose cells it continues and what it loads as.
 struct Style {
@@ -58,6 +59,13 @@ constexpr Faces kFaces[] = {
 // the ideographs stack them too tightly at these sizes to take more.
 double missingStemWidth(const FaceRaster& latin, const FaceRaster& face, const Faces& faces) {
     return std::max(0.0, latin.stemWidth('l') - face.stemWidth(faces.verticalStroke));
+}
+
+// A widened cell that has as many separate strokes along every row as the face's own.
+bool keepsStrokesApart(const Cell& plain, const Cell& widened) {
+    for (int row = 0; row < plain.height; ++row)
+        if (strokesAlong(widened, row) < strokesAlong(plain, row)) return false;
+    return true;
 }
 
 // A face opened for its tables only, without a size.
@@ -123,6 +131,53 @@ const Faces* facesOf(const std::string& codePage) {
     return nullptr;
 }
 
+// The glyphs' cells in one font. Widened, each glyph's vertical strokes take as much
+// of what they lack of the Latin ones as keeps every gap that the face leaves between
+// strokes along its rows: where the whole would close one (the two close stems of ㅔ
+// in the small font), less, down to none.
+std::vector<Cell> cellsOf(const Faces& faces, const Style& style, const LatinFace& latin,
+                          const std::vector<uint32_t>& glyphs, bool widened) {
+    const std::string path = style.bold ? faces.bold : faces.regular;
+    const FaceFile file(path);
+    const Fit fit = fitInto(latin.metrics, file);
+    const FaceRaster latinRaster(latin.file, latin.pixelSize);
+    // Every widening from the whole down to none, the widest first.
+    std::vector<std::unique_ptr<FaceRaster>> ladder;
+    ladder.push_back(std::make_unique<FaceRaster>(path, fit.pixelSize));
+    if (widened) {
+        const double whole = missingStemWidth(latinRaster, *ladder.front(), faces);
+        for (double w = kWideningStep; w < whole; w += kWideningStep)
+            ladder.push_back(std::make_unique<FaceRaster>(path, fit.pixelSize, w));
+        if (whole > 0) ladder.push_back(std::make_unique<FaceRaster>(path, fit.pixelSize, whole));
+    }
+    std::reverse(ladder.begin(), ladder.end());
+    std::vector<Cell> cells;
+    cells.reserve(glyphs.size());
+    for (uint32_t cp : glyphs) {
+        if (!file.has(cp)) {
+            cells.push_back(characterCell(latinRaster, cp, latin.metrics));
+            continue;
+        }
+        const Cell plain = characterCell(*ladder.back(), cp, fit.metrics);
+        Cell cell = plain;
+        for (size_t i = 0; i + 1 < ladder.size(); ++i) {
+            Cell wider = characterCell(*ladder[i], cp, fit.metrics);
+            if (keepsStrokesApart(plain, wider)) {
+                cell = std::move(wider);
+                break;
+            }
+        }
+        cells.push_back(std::move(cell));
+    }
+    return cells;
+}
+
+const Style* styleOf(const std::string& latinTexture) {
+    for (const Style& style : kStyles)
+        if (latinTexture == style.latinTexture) return &style;
+    return nullptr;
+}
+
 } // namespace
 
 bool parseGlyphList(const std::string& content, std::vector<uint32_t>& glyphs, std::string* why) {
@@ -179,18 +234,9 @@ void addCodePageFontTextures(Manifest& m, const std::string& codePage, const std
     if (glyphs.empty() || !faces) return;
     const auto outline = std::make_shared<OutlineColour>(OutlineColour{palette::ink.r, palette::ink.g, palette::ink.b});
     for (const Style& style : kStyles) {
-        const std::string path = style.bold ? faces->bold : faces->regular;
-        const FaceFile file(path);
         const LatinFace latin = latinFace(style.latinTexture);
-        const Fit fit = fitInto(latin.metrics, file);
-        const FaceRaster latinRaster(latin.file, latin.pixelSize);
-        const double thicker = missingStemWidth(latinRaster, FaceRaster(path, fit.pixelSize), *faces);
-        const FaceRaster face(path, fit.pixelSize, thicker);
-        std::vector<Cell> cells;
-        cells.reserve(glyphs.size());
-        for (uint32_t cp : glyphs)
-            cells.push_back(file.has(cp) ? characterCell(face, cp, fit.metrics)
-                                         : characterCell(latinRaster, cp, latin.metrics));
+        const std::vector<Cell> cells = cellsOf(*faces, style, latin, glyphs, true);
+        const Fit fit = fitInto(latin.metrics, FaceFile(style.bold ? faces->bold : faces->regular));
 
         // No side longer than the Latin texture's: a device, or the 256 × 256 rule,
         // that keeps that one whole keeps these whole, and halves them no more.
@@ -214,6 +260,14 @@ void addCodePageFontTextures(Manifest& m, const std::string& codePage, const std
             m.add(std::move(spec));
         }
     }
+}
+
+std::vector<fonts::Cell> codePageCells(const std::string& codePage, const std::string& latinTexture,
+                                       const std::vector<uint32_t>& glyphs, bool widened) {
+    const Faces* faces = facesOf(codePage);
+    const Style* style = styleOf(latinTexture);
+    if (!faces || !style) return {};
+    return cellsOf(*faces, *style, latinFace(latinTexture), glyphs, widened);
 }
 
 std::string codePageArchiveName(const std::string& mainArchive, const std::string& codePage) {

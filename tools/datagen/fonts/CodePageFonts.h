@@ -42,6 +42,13 @@ std::vector<std::string> checkCodePage(const std::string& codePage, const std::v
 // continues; none for an empty list. The code page must have passed checkCodePage.
 void addCodePageFontTextures(Manifest& m, const std::string& codePage, const std::vector<uint32_t>& glyphs);
 
+// The cells of a code page's glyphs in the font that continues the Latin texture
+// `latinTexture` (the first texture of one of the four), as its textures hold them;
+// with `widened` false, as the face draws them without the heavier stems. Empty for
+// an unknown code page or texture.
+std::vector<fonts::Cell> codePageCells(const std::string& codePage, const std::string& latinTexture,
+                                       const std::vector<uint32_t>& glyphs, bool widened = true);
+
 // The archive of a code page beside the main archive `mainArchive`.
 std::string codePageArchiveName(const std::string& mainArchive, const std::string& codePage);
 

@@ -119,6 +119,23 @@ double FaceRaster::stemWidth(uint32_t codepoint) const {
     return sum / 255.0;
 }
 
+int strokesAlong(const Cell& cell, int row) {
+    constexpr int kInk = 51;
+    int strokes = 0, peak = 0, low = 0; // the current stroke's top and the least cover since
+    for (int x = 0; x < cell.width; ++x) {
+        const int v = cell.at(x, row);
+        if (v >= kInk && (strokes == 0 || 3 * low <= 2 * std::min(peak, v))) {
+            ++strokes;
+            peak = low = v;
+        } else if (strokes > 0 && v > peak) {
+            peak = low = v;
+        } else {
+            low = std::min(low, v);
+        }
+    }
+    return strokes;
+}
+
 Cell characterCell(const FaceRaster& face, uint32_t codepoint, const CellMetrics& m) {
     const FaceRaster::Ink ink = fittedInk(face, codepoint, m);
     // Column 0 is the pen; ink left of it (and its outline) moves the glyph right.

@@ -70,6 +70,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The strokes that row `row` of a cell crosses: runs of ink reaching a fifth of full
+// cover, told apart where the cover between two falls to two thirds of the fainter
+// one or less (a dip that still reads as a gap between them).
+int strokesAlong(const Cell& cell, int row);
+
 // The full-height cell of a character: the ink at the pen's natural place, widened
 // where the ink or the outline would leave it, squeezed when it rises above the top.
 Cell characterCell(const FaceRaster& face, uint32_t codepoint, const CellMetrics& m);

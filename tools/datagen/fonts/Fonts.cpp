@@ -16,6 +16,7 @@
 #include "FontAtlas.h"
 #include "FontRaster.h"
 #include "FontSymbols.h"
+#include "engine/core/TextEncoding.h"
 
 namespace datagen {
 
@@ -26,12 +27,6 @@ using namespace fonts;
 constexpr int kCodes = 256;
 constexpr uint16_t kSpace = 0x20;
 constexpr uint16_t kDotlessI = 0x7F;
-
-// Unicode of Windows-1252 0x80 to 0x9F; 0 where the code page has no character.
-constexpr std::array<uint32_t, 32> kWindows1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // The base letter of each letter the game composes with an accent.
 struct Composite {
@@ -66,7 +61,7 @@ uint32_t unicodeOf(uint16_t code) {
     if (code == kDotlessI)
         return 0x0131;
     if (code >= 0x80 && code < 0xA0)
-        return kWindows1252High[code - 0x80];
+        return textcode::kCp1252High[code - 0x80];
     if (code > kSpace && code < kCodes)
         return code;
     return 0;
