@@ -28,7 +28,7 @@ namespace fuzz {
 // One input as the server writes it: its messages in turn.
 class SeedInput {
 public:
-    explicit SeedInput(NetRole& server) : server_(server) {
+    explicit SeedInput(NetRole& server) : server_(server), nextStart_(server.nextObjectUID) {
         THEROLE = &server;
         server.outgoing.rewindToWrite();
     }
@@ -42,14 +42,18 @@ public:
         Packet& out = server_.outgoing;
         std::vector<uint8_t> bytes(out.buffer, out.buffer + out.getLength());
         out.rewindToWrite();
+        lastStart_ = nextStart_;
+        nextStart_ = server_.nextObjectUID;
         return bytes;
     }
     // Empty messages: a network tick of frames each.
     void ticks(int n) { messages.resize(messages.size() + size_t(n)); }
-    // `message` (one of this server's) read back on the server and written again: its
-    // spawns when `spawns` holds, the calls whose class `pick` accepts, each after
-    // `edit` had it. Reading stops at the first copy, which could not be read back
-    // without changing the object.
+    // The last message taken (one of this server's) read back on the server and
+    // written again: its spawns when `spawns` holds, the calls whose class `pick`
+    // accepts, each after `edit` had it. While it is read, each object it spawned is
+    // stood in for by a new one of its class under its id, as a client has it then (a
+    // construct call is read against an object not yet constructed). Reading stops at
+    // the first copy, which could not be read back without changing the object.
     std::vector<uint8_t> rewrite(const std::vector<uint8_t>& message, bool spawns,
                                  const std::function<bool(const RuntimeClass*)>& pick,
                                  const std::function<void(RPC&)>& edit = {}) {
@@ -58,6 +62,8 @@ public:
         in.cursor = in.buffer + message.size();
         in.rewindToRead();
         Packet& out = server_.outgoing;
+        std::vector<std::pair<int32_t, QelBase*>> made;
+        int32_t nextId = lastStart_;
         while (!in.isExhausted()) {
             uint8_t bits = 0;
             in.doBit(bits, 0);
@@ -67,6 +73,15 @@ public:
             if (bits == NetRole::CMD_SPAWNOBJ) {
                 in.doClassID(c);
                 if (in.isFailed()) break;
+                for (auto it = server_.objectMap.lower_bound(nextId); it != server_.objectMap.end(); ++it) {
+                    if (it->second->getClass() != c) continue;
+                    made.emplace_back(it->first, it->second);
+                    auto* standIn = static_cast<QelBase*>(c->create());
+                    standIn->objectUID = it->first;
+                    it->second = standIn;
+                    nextId = it->first + 1;
+                    break;
+                }
                 if (spawns) {
                     server_.writeCommand(&out, NetRole::CMD_SPAWNOBJ);
                     out.doClassID(c);
@@ -86,7 +101,15 @@ public:
             }
             delete call;
         }
-        return take();
+        // The stand-ins stay unregistered (and alive) until the process ends.
+        for (const auto& [id, object] : made) {
+            server_.objectMap[id]->objectUID = -1;
+            server_.objectMap[id] = object;
+        }
+        Packet& written = server_.outgoing;
+        std::vector<uint8_t> bytes(written.buffer, written.buffer + written.getLength());
+        written.rewindToWrite();
+        return bytes;
     }
     // The construct calls of `message` again, as the next message.
     void constructsAgain(const std::vector<uint8_t>& message) {
@@ -110,6 +133,9 @@ public:
 
 private:
     NetRole& server_;
+    // The next object ids when the last message taken began and when the next begins.
+    int32_t lastStart_ = 0;
+    int32_t nextStart_;
 };
 
 // The server's call as it sends it, without running it there.
