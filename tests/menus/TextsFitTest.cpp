@@ -12,20 +12,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/ContextManager.h"
+#include "engine/core/HttpFormUpload.h"
+#include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
 #include "engine/media/FontQuad.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
 #include "engine/media/Quad.h"
 #include "engine/media/Texture.h"
+#include "engine/net/NetRole.h"
 #include "game/app/Global.h"
 #include "game/app/Loader.h"
 #include "game/app/ProfileManager.h"
@@ -45,12 +50,16 @@
 #include "game/menus/ContextPause.h"
 #include "game/menus/ContextPlayers.h"
 #include "game/menus/ContextSpeedTest.h"
+#include "game/menus/MenuButton.h"
 #include "game/menus/MenuItem.h"
 #include "game/menus/MenuKeyBinding.h"
 #include "game/menus/MenuPanel.h"
 #include "game/menus/MenuSelector.h"
+#include "game/menus/MessageViewer.h"
 #include "game/menus/TextLabel.h"
+#include "game/session/ContextNetManager.h"
 #include "language/Language.h"
+#include "menus/LoopbackWebServer.h"
 #include "qelplat/input_backend.h"
 #include "qelplat/media_backend.h"
 #include "support/ArchiveGameFixture.h"
@@ -365,6 +374,19 @@ protected:
                 flag->hovered = true;
                 const auto boxes = textsDrawnBy([&] { flag->render(); });
                 expectInside({boxes.begin(), boxes.end()}, screenBox(), 0, "language name", "", "the screen");
+            } else if (auto* viewer = dynamic_cast<MessageViewer*>(child); viewer && !viewer->bHidden) {
+                // The lines as the viewer wrapped them, clear of the buttons.
+                std::string lines;
+                for (const std::string& entry : viewer->entries)
+                    lines += (lines.empty() ? "" : " / ") + entry;
+                const auto boxes = textsDrawnBy([&] { viewer->render(); });
+                expectInside({boxes.begin(), boxes.end()}, screenBox(), 0, "message", lines, "the screen");
+                for (const Surround& s : surrounds)
+                    for (const Box& b : boxes)
+                        if (!s.bPanel && b.overlaps(s.box))
+                            fail("message", lines, b,
+                                 "over the item \"" + static_cast<const MenuItem*>(s.owner)->caption + "\" at",
+                                 s.box);
             } else if (auto* medal = dynamic_cast<CareerListItem*>(child)) {
                 medal->hover = 1.0;
                 const auto boxes = textsDrawnBy([&] { medal->render(); });
@@ -427,6 +449,18 @@ protected:
     // own clock, for a screen whose texts come and go) and takes it off again.
     void check(const std::string& name, const std::function<Context*()>& make, bool scrolls = false,
                std::vector<double> moments = {0}) {
+        std::vector<std::function<void(Context&)>> phases;
+        for (double moment : moments)
+            phases.push_back([this, moment](Context& shown) {
+                while (shown.clock < moment && game->contextManager->lastChild == &shown)
+                    frame();
+            });
+        checkPhases(name, make, phases, scrolls);
+    }
+    // The same, checked after each phase has brought the screen on (a phase may end
+    // it, as a wizard's step ends when it opens the next).
+    void checkPhases(const std::string& name, const std::function<Context*()>& make,
+                     const std::vector<std::function<void(Context&)>>& phases, bool scrolls = false) {
         screenName = name;
         bScrolls = scrolls;
         boxesChecked = 0;
@@ -436,10 +470,9 @@ protected:
         frame();
         frame();
         ASSERT_EQ(game->contextManager->lastChild, screen) << name;
-        for (double moment : moments) {
-            while (screen->clock < moment && game->contextManager->lastChild == screen)
-                frame();
-            ASSERT_EQ(game->contextManager->lastChild, screen) << name << " at " << moment;
+        for (size_t phase = 0; phase < phases.size(); ++phase) {
+            phases[phase](*screen);
+            ASSERT_EQ(game->contextManager->lastChild, screen) << name << " in phase " << phase;
             checkScreen();
         }
         EXPECT_GT(boxesChecked, 0) << name << " shows no text";
@@ -488,9 +521,45 @@ TEST_P(TextsFitTest, EveryTextLiesInsideWhatItBelongsTo) {
     check("controls 2", [] { return new ContextControls2; });
     check("graphics", [] { return new ContextGraphicsOptions; });
     check("sound", [] { return new ContextSoundOptions; });
+    // The network test's outcome, failed and succeeded, under its opening lines.
+    auto runNetworkTest = [&](uint16_t port) {
+        return [this, port](Context& shown) {
+            auto& test = static_cast<ContextNetworkTest&>(shown);
+            qel->config->setString("HttpFormUpload", "host", "127.0.0.1");
+            qel->config->setInt("HttpFormUpload", "port", port);
+            // In full screen the first click only puts the game into a window.
+            for (int i = 0; i < 3 && !test.upload; ++i) {
+                test.nextButton->bClicked = true;
+                frame();
+            }
+            ASSERT_NE(test.upload, nullptr);
+            for (int i = 0; i < 5000 && test.upload->status.load() != HttpFormUpload::NOT_STARTED; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                frame();
+            }
+            ASSERT_EQ(test.upload->status.load(), HttpFormUpload::NOT_STARTED) << "no outcome";
+        };
+    };
     check("network test", [] { return new ContextNetworkTest; });
+    checkPhases("network test failed", [] { return new ContextNetworkTest; },
+                {runNetworkTest(test::LoopbackWebServer::closedPort())});
+    {
+        test::LoopbackWebServer server({{200, "1.2.3.4:5678"}});
+        checkPhases("network test passed", [] { return new ContextNetworkTest; }, {runNetworkTest(server.port())});
+    }
     check("help", [] { return new ContextHelp; });
+    // The speed test's result at a rate that passes and at one that fails.
+    auto measureAt = [&](double fps) {
+        return [this, fps](Context& shown) {
+            while (shown.stateBase.state == ContextSpeedTest::PHASE_MEASURING) {
+                qel->fps = fps;
+                frame();
+            }
+        };
+    };
     check("speed test", [] { return new ContextSpeedTest; });
+    checkPhases("speed test passed", [] { return new ContextSpeedTest; }, {measureAt(60)});
+    checkPhases("speed test failed", [] { return new ContextSpeedTest; }, {measureAt(10)});
     check("network settings", [] { return new ContextNetworkConfig; });
     check("country", [] { return new ContextSelectCountry; });
     check("about", [] { return new ContextAbout; }, true);
@@ -503,6 +572,28 @@ TEST_P(TextsFitTest, EveryTextLiesInsideWhatItBelongsTo) {
     check("language choice", [] { return new ContextLanguageSelect; });
     check("intro", [] { return new ContextIntro; }, true,
           {ContextIntro::kPresentsTime + 0.5, ContextIntro::kLogoTime + 1, ContextIntro::kCrawlTime + 1});
+    // The game's set-up screen (not starting a game of its own): each of its status
+    // lines under Cancel, then the stopped game's lines with Try again, and with
+    // Start anyway in its place.
+    std::vector<std::function<void(Context&)>> setUpPhases;
+    auto showSetUp = [&](std::vector<int32_t> keys, MenuButton* ContextNetManager::*button) {
+        setUpPhases.push_back([=, &language](Context& shown) {
+            auto& setUp = static_cast<ContextNetManager&>(shown);
+            setUp.messageList->clear();
+            for (int32_t key : keys)
+                setUp.messageList->addMessage(language.text(key));
+            for (MenuButton* b : {setUp.tryAgainButton, setUp.startAnywayButton})
+                b->bHidden = b->bDisabled = b != (button ? setUp.*button : nullptr);
+        });
+    };
+    for (int32_t key : {TEXT_NETMANAGERWAITLOCALCONNECT, TEXT_NETMANAGERPLAY, TEXT_QUITDISCONNECTED,
+                        TEXT_QUITUSERQUIT, TEXT_QUITGAMEOVER, TEXT_QUITPLAYBACKFINISHED, TEXT_QUITEMERGENCY,
+                        TEXT_QUITUNKNOWN})
+        showSetUp({key}, nullptr);
+    showSetUp({TEXT_NETMANAGERWAITLOCALCONNECT, TEXT_STOP}, &ContextNetManager::tryAgainButton);
+    showSetUp({TEXT_NETMANAGERWAITLOCALCONNECT, TEXT_STOP}, &ContextNetManager::startAnywayButton);
+    checkPhases("game set-up", [] { return new ContextNetManager(NetRole::GAME_PLAYBACK, false, false); },
+                setUpPhases);
     check("pause", [] { return new ContextPause; });
     check("chat", [] { return new ContextChat; });
 
