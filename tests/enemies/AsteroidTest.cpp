@@ -150,7 +150,8 @@ TEST_F(AsteroidTest, DeathBurstByTypeOnClients) {
 }
 
 TEST_F(AsteroidTest, ConstructCallWithAnUnknownSizeFailsOnReceipt) {
-    Asteroid* a = rock(0, D3DXVECTOR3(0, 0, 0), 100, 0, 1);
+    // Not built yet: the call is its first construct.
+    auto* a = spawn<Asteroid>([](Asteroid&) {});
     for (int32_t size : {-1, 0, 2, 3}) {
         Asteroid::ConstructRpc call;
         call.target = a;

@@ -229,7 +229,8 @@ TEST_F(ChickenTest, BalloonPopPitchByStage) {
 }
 
 TEST_F(ChickenTest, BalloonStagesOutsideTheRangeFailOnReceipt) {
-    ChickenBalloon* b = balloon(0);
+    // Not built yet: the call is its first construct.
+    auto* b = spawn<ChickenBalloon>([](ChickenBalloon&) {});
     for (int32_t stage : {-1, 0, 4, 5, 6}) {
         ChickenBalloon::ConstructRpc construct;
         construct.target = b;

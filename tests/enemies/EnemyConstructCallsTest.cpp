@@ -1,6 +1,7 @@
 // The construct calls of the flying and shooting enemies as peers receive them: sizes
-// outside their tables fail the message, and the server's own body works with the
-// values as the peers receive them.
+// outside their tables fail the message, and so does a construct of an enemy that is
+// built already; the server's own body works with the values as the peers receive
+// them.
 #include <functional>
 
 #include "enemies/OtherEnemiesFixture.h"
@@ -31,10 +32,24 @@ protected:
 };
 
 TEST_F(EnemyConstructCallsTest, SaucerSizesOutsideTheTableFailTheMessage) {
-    auto* saucer = spawn<FlyingSaucer>([](FlyingSaucer& f) { f.construct(0); });
+    // Not built yet: the call is its first construct.
+    auto* saucer = spawn<FlyingSaucer>([](FlyingSaucer&) {});
     for (int32_t size : {-1, 0, 3, 4})
         EXPECT_EQ(refused<FlyingSaucer::ConstructRpc>(saucer, [&](auto& c) { c._size = size; }), size < 0 || size > 3)
             << size;
+}
+
+// A built enemy holds its sequencer, carried node and areas: another construct would
+// make them again.
+TEST_F(EnemyConstructCallsTest, AConstructOfABuiltEnemyFailsTheMessage) {
+    auto* saucer = spawn<FlyingSaucer>([](FlyingSaucer& f) { f.construct(1); });
+    auto* present = spawn<Present>([](Present& p) { p.construct(D3DXVECTOR3(0, 0, 0), 10, 0, 1); });
+    auto* rocket = spawn<RocketHoming>([](RocketHoming& r) { r.construct(50); });
+    EXPECT_TRUE(refused<FlyingSaucer::ConstructRpc>(saucer, [](auto& c) { c._size = 1; }));
+    EXPECT_TRUE(refused<Present::ConstructRpc>(present, [](auto& c) { c._scale = 1; }));
+    EXPECT_TRUE(refused<RocketHoming::ConstructRpc>(rocket, [](auto& c) { c._speed = 50; }));
+    EXPECT_FALSE(refused<RocketHoming::ConstructRpc>(spawn<RocketHoming>([](RocketHoming&) {}),
+                                                     [](auto& c) { c._speed = 50; }));
 }
 
 TEST_F(EnemyConstructCallsTest, ServerBodyRunsWithTheValuesPeersReceive) {

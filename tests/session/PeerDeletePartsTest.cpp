@@ -9,12 +9,14 @@
 
 #include <functional>
 #include <tuple>
+#include <utility>
 
 #include "engine/core/QelBaseRpc.h"
 #include "engine/net/NetRootObject.h"
 #include "game/enemies/EnemyGroup.h"
 #include "game/objects/MotionSequencer.h"
 #include "game/session/ContextSpace.h"
+#include "session/JoiningClient.h"
 #include "session/SessionStatesFixture.h"
 #include "support/PeerCalls.h"
 
@@ -193,7 +195,9 @@ TEST_F(PeerHeldCopyTest, ANodeAnEnemysCopyGaveItIsHeldByThatEnemy) {
     QelBase* clientNode = clientCopy<QelBase>(node);
     ASSERT_NE(clientCopy<Enemy>(second), nullptr);
     ASSERT_NE(clientNode, nullptr);
+    // The server's enemy takes it as a holder does, so that it frees it as it goes.
     first->carriedItems = node;
+    MyRootObject::hold(first, node);
     ASSERT_FALSE(copyFails(first));
     ASSERT_EQ(clientCopy<Enemy>(first)->carriedItems, clientNode);
     second->carriedItems = node;
@@ -315,9 +319,11 @@ TEST_P(PeerWaitingNodeTest, AnAddedMemberUnderWhatItHoldsFailsTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(StaggeredOrLimited, PeerWaitingNodeTest, ::testing::Bool());
 
-// A copy of the group naming another node as its waiting node: one of another class
-// with a parent (the enemy layer), a plain one another object holds (the group's
-// carried items) and a plain one with a parent (the player list).
+// A joining client's group takes its waiting node from its copy (the copy comes last
+// here, after every other): a copy naming another node fails the message and leaves the
+// group without one. The node is one of another class that has no parent and no holder
+// (an enemy), a plain one another object holds (the group's carried items) or a plain
+// one with a parent (the player list).
 class PeerWaitingCopyTest : public WaitingNodeFixture,
                             public ::testing::WithParamInterface<std::tuple<bool, int>> {
 protected:
@@ -328,17 +334,54 @@ protected:
 };
 
 TEST_P(PeerWaitingCopyTest, ACopyOfTheGroupNamingAnotherWaitingNodeFailsTheMessage) {
-    QelBase* const nodes[] = {gcServer()->enemyLayer, group->carriedItems, serverRoot()->playerInfoList};
+    Enemy* loose = nullptr;
+    harness->onServer([&] {
+        loose = new Enemy;
+        THEROLE->registerObject(loose);
+    });
+    QelBase* const nodes[] = {loose, group->carriedItems, serverRoot()->playerInfoList};
     QelBase*& waiting = waitingOf(group);
-    QelBase* own = waiting;
-    waiting = nodes[std::get<1>(GetParam())];
-    EXPECT_TRUE(copyFails(group));
-    waiting = own;
-    expectKept();
+    QelBase* const own = waiting;
+    {
+        test::JoiningClient late;
+        EXPECT_FALSE(late.joinWith(
+            *harness->server, group, [&] { waiting = nodes[std::get<1>(GetParam())]; }, [&] { waiting = own; }));
+        auto* copy = late.find<EnemyGroup>(group);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(waitingOf(copy), nullptr);
+        // Neither is in the tree now: the waiting node goes with the member in it.
+        late.remove(loose);
+        late.remove(own);
+    }
+    harness->onServer([&] { NetRootObject::netDelete(THEROLE->root, loose); });
+    EXPECT_FALSE(harness->client->bPeerFault);
 }
 
 INSTANTIATE_TEST_SUITE_P(StaggeredOrLimited, PeerWaitingCopyTest,
                          ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1, 2)));
+
+// A client joining during a wave with a staggered and a limited group whose members
+// wait: each group takes its own waiting node, with its member in it.
+TEST_F(WaitingNodeFixture, AClientJoiningWhileMembersWaitTakesEachGroupsWaitingNode) {
+    runUntilState(GameController::STATE_PLAYING);
+    makeGroup(true);
+    EnemyGroup* const staggered = group;
+    EnemyGroup* const staggeredMember = member;
+    makeGroup(false);
+    test::JoiningClient late;
+    ASSERT_TRUE(late.join(*harness->server)) << late.client->peerFaultText;
+    for (const auto& [serverGroup, serverMember] : {std::pair{staggered, staggeredMember}, std::pair{group, member}}) {
+        auto* copy = late.find<EnemyGroup>(serverGroup);
+        ASSERT_NE(copy, nullptr);
+        QelBase* waiting = waitingOf(copy);
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_EQ(waiting->objectUID, waitingOf(serverGroup)->objectUID);
+        EXPECT_EQ(MyRootObject::holderOf(waiting), copy);
+        EXPECT_EQ(waiting->parent, nullptr);
+        EXPECT_EQ(waiting->firstChild, late.find<EnemyGroup>(serverMember));
+        EXPECT_NE(waiting->firstChild, nullptr);
+    }
+}
 
 TEST_F(PeerDeletePartsTest, ObjectsInPlayAreStillDeleted) {
     int32_t id = 0;

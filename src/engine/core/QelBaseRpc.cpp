@@ -102,7 +102,9 @@ void QelBase::RemoveChildRpc::serialize(Packet& packet) {
     QelBaseTargetRpc::serialize(packet);
     packet.doPointer2(obj);
     if (packet.bWriting || packet.isFailed()) return;
-    if (!obj || obj->parent != target) packet.fail();
+    // What a peer may not delete it may not take out either: a fixed part out of its place
+    // could go under something that dies.
+    if (!obj || obj->parent != target || (THEROLE->root && !THEROLE->root->mayNetDelete(obj))) packet.fail();
 }
 
 void QelBase::RemoveChildRpc::addPropertiesTo(BasicLink* list) {

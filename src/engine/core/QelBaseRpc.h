@@ -36,7 +36,8 @@ public:
 class QelBase::RemoveChildRpc : public QelBaseTargetRpc {
     QEL_DECLARE_CLASS(RemoveChildRpc)
 public:
-    // A received child must be a child of the target, or the message fails.
+    // A received child must be a child of the target that the root lets a peer delete
+    // (NetRootObject::mayNetDelete), or the message fails.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     void execute() override;

@@ -29,8 +29,8 @@ public:
     void addPropertiesTo(BasicLink* list) override;
 
     // Whether a peer's message may delete `obj` (a network delete, or a destroy of its
-    // parent's children): the root never dies so, and a game adds the objects it holds
-    // as fixed parts. A refused delete fails the message.
+    // parent's children) or take it out of its parent: the root never dies so, and a game
+    // adds the objects it holds as fixed parts. A refused call fails the message.
     virtual bool mayNetDelete(const QelBase* obj) const;
     // Whether a peer's message may make `obj`, which has no parent, a child of `parent`:
     // a game refuses the parentless objects it holds, which would die with a parent, and

@@ -110,7 +110,7 @@ void Asteroid::die(GameObject* fromObject) {
 // Calls
 
 void Asteroid::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<Asteroid>::serialize(packet);
+    EnemyConstructCall<Asteroid>::serialize(packet);
     packet.doInt(_type);
     doPlanePoint(packet, _position);
     packet.doFloat16(_speed);

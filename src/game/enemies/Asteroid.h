@@ -55,7 +55,7 @@ public:
     class DieRpc;
 };
 
-class Asteroid::ConstructRpc : public EnemyTargetRpc<Asteroid> {
+class Asteroid::ConstructRpc : public EnemyConstructCall<Asteroid> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     // A size outside 0..2 fails the message.

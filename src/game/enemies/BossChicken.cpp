@@ -287,7 +287,7 @@ BossChicken3::~BossChicken3() = default;
 
 template <class T>
 void BossChickenConstructCall<T>::serialize(Packet& packet) {
-    EnemyTargetRpc<T>::serialize(packet);
+    EnemyConstructCall<T>::serialize(packet);
     doWireFloat(packet, initialX);
 }
 

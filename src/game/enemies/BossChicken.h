@@ -130,7 +130,7 @@ public:
 
 // The construct call of the chicken bosses: the x of the entrance.
 template <class T>
-class BossChickenConstructCall : public EnemyTargetRpc<T> {
+class BossChickenConstructCall : public EnemyConstructCall<T> {
 public:
     // A value that is not finite fails the message.
     void serialize(Packet& packet) override;

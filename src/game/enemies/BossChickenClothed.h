@@ -109,7 +109,7 @@ public:
     ~BossChickenClothed3() override;
 };
 
-class BossChickenClothed::ConstructRpc : public EnemyTargetRpc<BossChickenClothed> {
+class BossChickenClothed::ConstructRpc : public EnemyConstructCall<BossChickenClothed> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;

@@ -63,7 +63,7 @@ private:
     void queueLeg();
 };
 
-class BossMotherHen::ConstructRpc : public EnemyTargetRpc<BossMotherHen> {
+class BossMotherHen::ConstructRpc : public EnemyConstructCall<BossMotherHen> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;

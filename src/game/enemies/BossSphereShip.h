@@ -50,7 +50,7 @@ private:
     void serverStop();
 };
 
-class BossSphereShip::ConstructRpc : public EnemyTargetRpc<BossSphereShip> {
+class BossSphereShip::ConstructRpc : public EnemyConstructCall<BossSphereShip> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;

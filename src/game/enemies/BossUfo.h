@@ -214,7 +214,7 @@ protected:
 
 // Remote calls. Registered for every peer; the variants send their own construct
 // calls, and hits, deaths and state changes travel as the Enemy and GameObject calls.
-class BossUfo::ConstructRpc : public EnemyTargetRpc<BossUfo> {
+class BossUfo::ConstructRpc : public EnemyConstructCall<BossUfo> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;
@@ -230,7 +230,7 @@ class BossUfo::DieRpc : public EnemyDieCall {
 
 // The construct and state calls of the variants.
 template <class T>
-class BossUfoConstructCall : public EnemyTargetRpc<T> {
+class BossUfoConstructCall : public EnemyConstructCall<T> {
 public:
     void execute() override { this->target->local_construct(); }
 };

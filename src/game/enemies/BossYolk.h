@@ -51,7 +51,7 @@ private:
     void updateLook(double time, double dt);
 };
 
-class BossYolk::ConstructRpc : public EnemyTargetRpc<BossYolk> {
+class BossYolk::ConstructRpc : public EnemyConstructCall<BossYolk> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;

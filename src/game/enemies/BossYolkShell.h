@@ -45,7 +45,7 @@ public:
     class DieRpc;
 };
 
-class BossYolkShell::ConstructRpc : public EnemyTargetRpc<BossYolkShell> {
+class BossYolkShell::ConstructRpc : public EnemyConstructCall<BossYolkShell> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;

@@ -164,7 +164,7 @@ void Bugle::die(GameObject* fromObject) {
 // Calls
 
 void Bugle::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<Bugle>::serialize(packet);
+    EnemyConstructCall<Bugle>::serialize(packet);
     packet.doDouble16(initialFireDelay);
     packet.doDouble16(_interFireDelay);
     packet.doInt(_facingSign);

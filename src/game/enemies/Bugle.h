@@ -64,7 +64,7 @@ public:
     class StateChangedRpc;
 };
 
-class Bugle::ConstructRpc : public EnemyTargetRpc<Bugle> {
+class Bugle::ConstructRpc : public EnemyConstructCall<Bugle> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void serialize(Packet& packet) override;

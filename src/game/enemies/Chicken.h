@@ -88,7 +88,7 @@ private:
 };
 
 // Remote calls.
-class Chicken::ConstructRpc : public EnemyTargetRpc<Chicken> {
+class Chicken::ConstructRpc : public EnemyConstructCall<Chicken> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;

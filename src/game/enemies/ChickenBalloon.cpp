@@ -150,7 +150,7 @@ void ChickenBalloon::attack(const D3DXVECTOR3& at, int32_t) { layEgg(at, 40); }
 // Calls
 
 void ChickenBalloon::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<ChickenBalloon>::serialize(packet);
+    EnemyConstructCall<ChickenBalloon>::serialize(packet);
     packet.doInt(startingStage);
     if (!packet.bWriting && (startingStage < 0 || startingStage >= MAXSTAGE)) packet.fail();
 }

@@ -56,7 +56,7 @@ public:
     class DieRpc;
 };
 
-class ChickenBalloon::ConstructRpc : public EnemyTargetRpc<ChickenBalloon> {
+class ChickenBalloon::ConstructRpc : public EnemyConstructCall<ChickenBalloon> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     // A starting stage outside 0..4 fails the message.

@@ -34,7 +34,7 @@ public:
     class DieRpc;
 };
 
-class EggShip::ConstructRpc : public EnemyTargetRpc<EggShip> {
+class EggShip::ConstructRpc : public EnemyConstructCall<EggShip> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;

@@ -10,6 +10,7 @@
 #include "engine/core/QelBaseRpc.h"
 #include "engine/media/FontQuad.h"
 #include "engine/net/NetRole.h"
+#include "engine/net/NetRootObject.h"
 #include "game/app/Global.h"
 #include "game/app/ProfileManager.h"
 #include "game/enemies/EnemyGroup.h"
@@ -82,7 +83,11 @@ Enemy::~Enemy() {
 // ---------------------------------------------------------------------------
 // Construction and tuning
 
+bool Enemy::isBuilt() const { return GameObject::isBuilt() || motionSequencer || carriedItems; }
+
 void Enemy::local_construct() {
+    // Made twice, the first nodes would stay registered, naming this enemy after it dies.
+    QEL_ASSERT(!isBuilt());
     auto* sequencer = new MotionSequencer;
     THEROLE->registerObject(sequencer);
     motionSequencer = sequencer;
@@ -318,6 +323,10 @@ void Enemy::ConstructRpc::execute() { target->local_construct(); }
 void Enemy::AddCarriedRpc::serialize(Packet& packet) {
     EnemyTargetRpc<Enemy>::serialize(packet);
     packet.doPointer(_carried);
+    // The carried node dies with the enemy: a pickup it may not adopt (the enemy would
+    // die with the pickup) fails the message.
+    if (packet.bWriting || packet.isFailed() || !_carried || _carried->parent || !target->carriedItems) return;
+    if (THEROLE->root && !THEROLE->root->mayAdopt(_carried, target->carriedItems)) packet.fail();
 }
 
 void Enemy::AddCarriedRpc::addPropertiesTo(BasicLink* list) {

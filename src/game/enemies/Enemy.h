@@ -72,6 +72,8 @@ public:
     virtual void dropLoot();
 
     MotionSequencer* getMotionSequencer() const override { return motionSequencer; }
+    // Also the sequencer and the carried-items node.
+    bool isBuilt() const override;
 
     // The construct body every subclass's own runs first: the sequencer and the carried
     // node, registered under the next ids, and the spawn count.
@@ -173,8 +175,20 @@ public:
     int32_t attackType = 0;
 };
 
+// The base of every enemy's construct call: on receipt, a construct of an enemy that
+// already holds what a construct makes (a second one, or one after a copy) fails the
+// message.
+template <class T>
+class EnemyConstructCall : public EnemyTargetRpc<T> {
+public:
+    void serialize(Packet& packet) override {
+        EnemyTargetRpc<T>::serialize(packet);
+        failIfBuilt(packet, this->target);
+    }
+};
+
 // Registered; no operation sends it (the subclasses send their own construct calls).
-class Enemy::ConstructRpc : public EnemyTargetRpc<Enemy> {
+class Enemy::ConstructRpc : public EnemyConstructCall<Enemy> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;
@@ -183,6 +197,7 @@ public:
 class Enemy::AddCarriedRpc : public EnemyTargetRpc<Enemy> {
     QEL_DECLARE_CLASS(AddCarriedRpc)
 public:
+    // A pickup the root does not let the carried node adopt fails the message.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     // Skipped when the pickup is unknown here or already in a list.

@@ -184,6 +184,8 @@ void EnemyGroupStaggered::local_addWaiting(Enemy* member) { parkWaiting(waitingM
 
 bool EnemyGroupStaggered::isEmpty() const { return isEmptyWith(waitingMembers); }
 
+bool EnemyGroupStaggered::isBuilt() const { return EnemyGroup::isBuilt() || waitingMembers; }
+
 void EnemyGroupStaggered::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
     replicateWaiting(packet, waitingMembers);
@@ -239,6 +241,8 @@ void EnemyGroupLimited::addMember(Enemy* member) {
 void EnemyGroupLimited::local_addWaiting(Enemy* member) { parkWaiting(waitingMembers, member); }
 
 bool EnemyGroupLimited::isEmpty() const { return isEmptyWith(waitingMembers); }
+
+bool EnemyGroupLimited::isBuilt() const { return EnemyGroup::isBuilt() || waitingMembers; }
 
 void EnemyGroupLimited::netReplicate(Packet& packet) {
     Enemy::netReplicate(packet);
@@ -328,7 +332,7 @@ void EnemyGroup::SetDormantRpc::addPropertiesTo(BasicLink* list) { addPropertyBo
 void EnemyGroup::SetDormantRpc::execute() { target->setDormantLocal(_bDormant); }
 
 void EnemyGroupStaggered::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<EnemyGroupStaggered>::serialize(packet);
+    EnemyConstructCall<EnemyGroupStaggered>::serialize(packet);
     packet.doDouble16(initialDelay);
     packet.doDouble16(_separationDelayMin);
     packet.doDouble16(_separationDelayMax);
@@ -347,7 +351,7 @@ void EnemyGroupStaggered::ConstructRpc::execute() {
 void EnemyGroupStaggered::AddMemberRpc::execute() { target->local_addWaiting(obj); }
 
 void EnemyGroupLimited::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<EnemyGroupLimited>::serialize(packet);
+    EnemyConstructCall<EnemyGroupLimited>::serialize(packet);
     packet.doInt(_n);
 }
 
@@ -358,7 +362,7 @@ void EnemyGroupLimited::ConstructRpc::execute() { target->local_construct(_n); }
 void EnemyGroupLimited::AddMemberRpc::execute() { target->local_addWaiting(obj); }
 
 void EnemyGroupBezier::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<EnemyGroupBezier>::serialize(packet);
+    EnemyConstructCall<EnemyGroupBezier>::serialize(packet);
     packet.doFloat16(_bezierSpeed);
     packet.doBool(_bBezierTimeBased);
     packet.doFloat16(_tangentLength);

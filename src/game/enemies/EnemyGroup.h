@@ -79,6 +79,8 @@ public:
     // The Enemy fields and the waiting node.
     void netReplicate(Packet& packet) override;
     bool isEmpty() const override;
+    // Also the waiting node.
+    bool isBuilt() const override;
 
     // Senders; members join through the waiting node.
     void construct(double initialDelay, double separationDelayMin, double separationDelayMax);
@@ -106,6 +108,7 @@ public:
     void tick(double time, double dt) override;
     void netReplicate(Packet& packet) override;
     bool isEmpty() const override;
+    bool isBuilt() const override;
 
     void construct(int32_t n);
     void addMember(Enemy* member);
@@ -150,7 +153,7 @@ private:
 };
 
 // The calls of the groups.
-class EnemyGroup::ConstructRpc : public EnemyTargetRpc<EnemyGroup> {
+class EnemyGroup::ConstructRpc : public EnemyConstructCall<EnemyGroup> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;
@@ -189,7 +192,7 @@ public:
     bool _bDormant = false;
 };
 
-class EnemyGroupStaggered::ConstructRpc : public EnemyTargetRpc<EnemyGroupStaggered> {
+class EnemyGroupStaggered::ConstructRpc : public EnemyConstructCall<EnemyGroupStaggered> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void serialize(Packet& packet) override;
@@ -207,7 +210,7 @@ public:
     void execute() override;
 };
 
-class EnemyGroupLimited::ConstructRpc : public EnemyTargetRpc<EnemyGroupLimited> {
+class EnemyGroupLimited::ConstructRpc : public EnemyConstructCall<EnemyGroupLimited> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void serialize(Packet& packet) override;
@@ -223,7 +226,7 @@ public:
     void execute() override;
 };
 
-class EnemyGroupBezier::ConstructRpc : public EnemyTargetRpc<EnemyGroupBezier> {
+class EnemyGroupBezier::ConstructRpc : public EnemyConstructCall<EnemyGroupBezier> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void serialize(Packet& packet) override;

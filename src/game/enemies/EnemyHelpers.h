@@ -47,10 +47,10 @@ void doWirePoint(Packet& packet, D3DXVECTOR3& point);
 // "_speed", "_heading" and "_scale", 16-bit floats on the wire. Each such enemy
 // registers its own named copy.
 template <class T>
-class FlightConstructCall : public EnemyTargetRpc<T> {
+class FlightConstructCall : public EnemyConstructCall<T> {
 public:
     void serialize(Packet& packet) override {
-        EnemyTargetRpc<T>::serialize(packet);
+        EnemyConstructCall<T>::serialize(packet);
         doPlanePoint(packet, _position);
         packet.doFloat16(_speed);
         packet.doFloat16(_heading);

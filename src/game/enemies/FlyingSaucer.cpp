@@ -124,7 +124,7 @@ void FlyingSaucer::die(GameObject* fromObject) {
 // Calls
 
 void FlyingSaucer::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<FlyingSaucer>::serialize(packet);
+    EnemyConstructCall<FlyingSaucer>::serialize(packet);
     packet.doInt(_size);
     if (!packet.bWriting && !validSize(_size)) packet.fail();
 }

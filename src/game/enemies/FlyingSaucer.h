@@ -54,7 +54,7 @@ public:
     class AttackRpc;
 };
 
-class FlyingSaucer::ConstructRpc : public EnemyTargetRpc<FlyingSaucer> {
+class FlyingSaucer::ConstructRpc : public EnemyConstructCall<FlyingSaucer> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     // A size outside 0..3 fails the message.

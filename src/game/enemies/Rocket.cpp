@@ -151,7 +151,7 @@ void Rocket::ConstructRpc::execute() { target->local_construct(); }
 void Rocket::ExplodeRpc::execute() { target->local_explode(); }
 
 void RocketHoming::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<RocketHoming>::serialize(packet);
+    EnemyConstructCall<RocketHoming>::serialize(packet);
     packet.doFloat16(_speed);
 }
 

@@ -65,7 +65,7 @@ private:
 };
 
 // Registered for every peer; no plain rocket is made.
-class Rocket::ConstructRpc : public EnemyTargetRpc<Rocket> {
+class Rocket::ConstructRpc : public EnemyConstructCall<Rocket> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void execute() override;
@@ -81,7 +81,7 @@ class Rocket::DieRpc : public EnemyDieCall {
     QEL_DECLARE_CLASS(DieRpc)
 };
 
-class RocketHoming::ConstructRpc : public EnemyTargetRpc<RocketHoming> {
+class RocketHoming::ConstructRpc : public EnemyConstructCall<RocketHoming> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void serialize(Packet& packet) override;

@@ -218,7 +218,7 @@ void TentacleBoltGun::fire(const D3DXVECTOR3& origin, float heading) {
 // Calls
 
 void Tentacle::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<Tentacle>::serialize(packet);
+    EnemyConstructCall<Tentacle>::serialize(packet);
     doWirePoint(packet, relPosition);
     doWireFloat(packet, _refRotation);
     packet.doBool(_bLong);

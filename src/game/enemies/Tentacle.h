@@ -119,7 +119,7 @@ public:
 };
 
 // Remote calls.
-class Tentacle::ConstructRpc : public EnemyTargetRpc<Tentacle> {
+class Tentacle::ConstructRpc : public EnemyConstructCall<Tentacle> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     // A value that is not finite fails the message.

@@ -126,7 +126,7 @@ void YolkRaygun::attack(const D3DXVECTOR3& at, int32_t) {
 // Calls
 
 void YolkRaygun::ConstructRpc::serialize(Packet& packet) {
-    EnemyTargetRpc<YolkRaygun>::serialize(packet);
+    EnemyConstructCall<YolkRaygun>::serialize(packet);
     packet.doFloat16(_movementXmin);
     packet.doFloat16(_movementXmax);
 }

@@ -45,7 +45,7 @@ public:
     class StateChangedRpc;
 };
 
-class YolkRaygun::ConstructRpc : public EnemyTargetRpc<YolkRaygun> {
+class YolkRaygun::ConstructRpc : public EnemyConstructCall<YolkRaygun> {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     void serialize(Packet& packet) override;

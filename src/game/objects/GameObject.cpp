@@ -97,6 +97,8 @@ void GameObject::onStateEntered() {}
 
 void GameObject::areaHit(HitArea*, HitArea*) {}
 
+bool GameObject::isBuilt() const { return hitAreas.firstChild != nullptr; }
+
 void GameObject::updateHitAreas() {
     for (BasicLink* link = hitAreas.firstChild; link; link = link->next) {
         static_cast<HitArea*>(link)->updatePosition();
@@ -241,6 +243,10 @@ void GameObject::AreaHitRpc::execute() {
 }
 
 // ---------------------------------------------------------------------------
+
+void failIfBuilt(Packet& packet, const GameObject* target) {
+    if (!packet.bWriting && !packet.isFailed() && target && target->isBuilt()) packet.fail();
+}
 
 void doPlanePoint(Packet& packet, D3DXVECTOR3& v) {
     packet.doFloat16(v.x);

@@ -51,6 +51,11 @@ public:
     virtual void onStateEntered();
     // One of this object's areas overlaps an enemy area (every host).
     virtual void areaHit(HitArea* myArea, HitArea* otherArea);
+    // Whether the object holds what its construct call makes (its hit areas here; the
+    // subclasses add their parts), from that call or from a copy. A construct of such
+    // an object would make them twice: fatal in our own code, and a peer's fails the
+    // message (failIfBuilt).
+    virtual bool isBuilt() const;
 
     // HitArea::updatePosition of every area, in child order.
     void updateHitAreas();
@@ -179,6 +184,10 @@ void playSoundClientSide(Sound* sound);
 // Plays the sound once on a new channel panned from position.x at the frequency factor
 // 1 + pitchMin + (pitchMax - pitchMin) * rand()/32768, on roles other than the server.
 void playSoundAt(Sound* sound, const D3DXVECTOR3& position, float pitchMin, float pitchMax);
+
+// The read side of a construct call that makes parts: a received one for an object
+// that holds them already (isBuilt) fails the packet.
+void failIfBuilt(Packet& packet, const GameObject* target);
 
 // A received call without an owner fails the packet: for the calls whose bodies look
 // the owner up (getOwner is fatal without one).

@@ -45,6 +45,7 @@ float OrbitingAddOn::advanceAngle(float angle, float spinRate, double dt) {
 }
 
 void OrbitingAddOn::setOrbit(PlayerInfo* newOwner, float radius, float spinRate, float angleOffset) {
+    QEL_ASSERT(!isBuilt());
     setOwner(newOwner);
     _spinRate = spinRate;
     _angleOffset = angleOffset;

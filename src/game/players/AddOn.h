@@ -34,7 +34,7 @@ public:
     void areaHit(HitArea* myArea, HitArea* otherArea) override;
     void netReplicate(Packet& packet) override;
 
-    // The orbit fields of the construct call.
+    // The orbit fields of the construct call, which runs once (isBuilt).
     void setOrbit(PlayerInfo* owner, float radius, float spinRate, float angleOffset);
     // Sends the class's angle correction.
     virtual void sendAngle() = 0;

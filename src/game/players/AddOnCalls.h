@@ -8,6 +8,7 @@
 #include "game/players/PickupCalls.h"
 #include "game/players/PlayerInfo.h"
 
+// A received one for an add-on that holds its hit area already fails the message.
 template <class T>
 class OrbitConstructCall : public TargetCall<T> {
 public:
@@ -19,6 +20,7 @@ public:
     }
     void serialize(Packet& packet) override {
         TargetCall<T>::serialize(packet);
+        failIfBuilt(packet, this->target);
         packet.doPointer(_owner);
         packet.doFloat16(_radius);
         packet.doFloat16(_spinRate);

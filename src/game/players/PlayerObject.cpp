@@ -132,7 +132,10 @@ void PlayerObject::say(int32_t textID, const std::string& text, double forcedLif
 // ---------------------------------------------------------------------------
 // Bodies
 
+bool PlayerObject::isBuilt() const { return GameObject::isBuilt() || weapon || launcher || addOns; }
+
 void PlayerObject::local_construct(PlayerInfo* newOwner) {
+    QEL_ASSERT(!isBuilt());
     setOwner(newOwner);
     setWeapon(Weapon::TYPE_DEFAULT, 0);
 

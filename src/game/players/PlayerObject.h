@@ -61,6 +61,8 @@ public:
             HitArea* hitArea) override;
     void onStateEntered() override;
     void areaHit(HitArea* myArea, HitArea* otherArea) override;
+    // Also the weapon, the launcher and the add-on node.
+    bool isBuilt() const override;
 
     // The weapon type and power level of a saved game (both types alike).
     virtual void serializeWeapon(int32_t type, Packet& packet);

@@ -36,6 +36,7 @@ void failUnlessFinite(Packet& packet, std::initializer_list<float> values) {
 
 void PlayerObject::ConstructRpc::serialize(Packet& packet) {
     PlayerObjectTargetRpc::serialize(packet);
+    failIfBuilt(packet, target);
     packet.doPointer(_owner);
     if (!packet.bWriting && !_owner) packet.fail();
 }

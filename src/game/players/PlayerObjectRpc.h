@@ -14,6 +14,7 @@ using PlayerObjectTargetRpc = TargetRpc<PlayerObject>;
 class PlayerObject::ConstructRpc : public PlayerObjectTargetRpc {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
+    // Without an owner, or for a ship that holds its parts already, the message fails.
     void serialize(Packet& packet) override;
     void addPropertiesTo(BasicLink* list) override;
     void execute() override;

@@ -227,6 +227,7 @@ void GameController::construct() {
 }
 
 void GameController::local_construct() {
+    QEL_ASSERT(!holdsParts());
     if (const ProfileData* profile = currentProfile())
         difficulty = profile->difficulty >= 0 && profile->difficulty <= 2 ? profile->difficulty : 0;
 
@@ -272,12 +273,39 @@ void GameController::local_construct() {
 void GameController::netReplicate(Packet& packet) {
     QelBase::netReplicate(packet);
     stateBase.serialize(packet);
-    packet.doPointer(space);
-    packet.doPointer(blender);
-    packet.doPointer(hud);
-    for (QelBase** layer : {&enemyShotLayer, &collectibleLayer, &underEffectLayer, &enemyLayer, &playerShotLayer,
-                            &weaponEffectLayer, &playerLayer, &overEffectLayer})
-        packet.doPointer(*layer);
+    // Read into copies first: a part is taken only when every one read may be.
+    ContextSpace* readSpace = space;
+    ContextBlender* readBlender = blender;
+    ContextHUD* readHud = hud;
+    packet.doPointer(readSpace);
+    packet.doPointer(readBlender);
+    packet.doPointer(readHud);
+    QelBase** const layers[] = {&enemyShotLayer, &collectibleLayer, &underEffectLayer, &enemyLayer,
+                                &playerShotLayer, &weaponEffectLayer, &playerLayer, &overEffectLayer};
+    QelBase* readLayers[std::size(layers)];
+    for (size_t i = 0; i < std::size(layers); ++i) {
+        readLayers[i] = *layers[i];
+        packet.doPointer(readLayers[i]);
+    }
+    if (!packet.bWriting && !packet.isFailed()) {
+        bool ok = mayTakePart(space, readSpace, false) && mayTakePart(blender, readBlender, false) &&
+                  mayTakePart(hud, readHud, false);
+        for (size_t i = 0; i < std::size(layers) && ok; ++i) ok = mayTakePart(*layers[i], readLayers[i], true);
+        // No node stands for two parts.
+        const QelBase* const read[] = {readSpace,     readBlender,   readHud,       readLayers[0],
+                                       readLayers[1], readLayers[2], readLayers[3], readLayers[4],
+                                       readLayers[5], readLayers[6], readLayers[7]};
+        for (size_t i = 0; i < std::size(read) && ok; ++i)
+            for (size_t j = i + 1; j < std::size(read) && ok; ++j) ok = !read[i] || read[i] != read[j];
+        if (!ok) {
+            packet.fail();
+        } else {
+            space = readSpace;
+            blender = readBlender;
+            hud = readHud;
+            for (size_t i = 0; i < std::size(layers); ++i) *layers[i] = readLayers[i];
+        }
+    }
     packet.doInt(wave);
     packet.doInt(planet);
     packet.doInt(waveInPlanet);
@@ -472,14 +500,25 @@ bool GameController::isLastWave() const {
     return planet >= 0 && planet < PLANETS && waveInPlanet == wavesPerPlanet[planet] - 1;
 }
 
+std::array<const QelBase*, 11> GameController::parts() const {
+    return {space,           blender,          hud,        enemyShotLayer,  collectibleLayer, underEffectLayer,
+            enemyLayer,      playerShotLayer,  weaponEffectLayer, playerLayer, overEffectLayer};
+}
+
 bool GameController::isPart(const QelBase* obj) const {
-    if (!obj) return false;
-    const QelBase* const parts[] = {space,           blender,         hud,          enemyShotLayer,
-                                    collectibleLayer, underEffectLayer, enemyLayer,   playerShotLayer,
-                                    weaponEffectLayer, playerLayer,     overEffectLayer};
-    for (const QelBase* part : parts)
-        if (part == obj) return true;
-    return false;
+    const auto all = parts();
+    return obj && std::find(all.begin(), all.end(), obj) != all.end();
+}
+
+bool GameController::holdsParts() const {
+    const auto all = parts();
+    return std::any_of(all.begin(), all.end(), [](const QelBase* part) { return part != nullptr; });
+}
+
+bool GameController::mayTakePart(const QelBase* held, const QelBase* read, bool bLayer) const {
+    if (read == held) return true;
+    return !held && read && read->parent == this && !MyRootObject::isHeld(read) &&
+           (!bLayer || MyRootObject::isPlainNode(read));
 }
 
 bool GameController::canEnterState() const {

@@ -7,6 +7,7 @@
 // calls (GameControllerRpc.h); its state entries run on every host in lockstep.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -92,6 +93,9 @@ public:
 
     // One of the sub-contexts or layers the controller holds.
     bool isPart(const QelBase* obj) const;
+    // Whether it holds any of them (a construct or a copy gave it): another construct
+    // would make a second set, fatal in our own code, and a peer's fails the message.
+    bool holdsParts() const;
     // The current state's entry can run on the counters: a system's start (state 4)
     // and a cleared wave (state 8) look up the star-system tables, so they need a star
     // system inside them.
@@ -163,6 +167,15 @@ public:
     int32_t cheatCount = 0;
     int32_t wavesPerPlanet[PLANETS] = {1, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
 
+private:
+    // The sub-contexts, then the layers.
+    std::array<const QelBase*, 11> parts() const;
+    // Whether a peer's copy may name `read` for a part that is `held` now: the same one,
+    // or, while it holds none there, a child of the controller that nothing holds (the
+    // copy reads the children first), a plain node for a layer.
+    bool mayTakePart(const QelBase* held, const QelBase* read, bool bLayer) const;
+
+public:
     // Remote calls (GameControllerRpc.h).
     class ConstructRpc;
     class StateRpc;

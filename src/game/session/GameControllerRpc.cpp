@@ -56,6 +56,11 @@ void addMessageProperties(BasicLink* list, int32_t& messengerI, int32_t& textID,
 
 } // namespace
 
+void GameController::ConstructRpc::serialize(Packet& packet) {
+    serializeTarget(packet, target);
+    if (!packet.bWriting && !packet.isFailed() && target->holdsParts()) packet.fail();
+}
+
 void GameController::ConstructRpc::execute() { target->local_construct(); }
 
 void GameController::StateRpc::serialize(Packet& packet) {

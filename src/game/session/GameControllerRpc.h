@@ -19,6 +19,8 @@ class GameController::ConstructRpc : public GameControllerTargetRpc {
     QEL_DECLARE_CLASS(ConstructRpc)
 public:
     ConstructRpc() : GameControllerTargetRpc(EXECONSERVER | EXECONCLIENT) {}
+    // For a controller that holds its parts already, the message fails.
+    void serialize(Packet& packet) override;
     void execute() override;
 };
 

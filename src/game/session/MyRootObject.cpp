@@ -302,12 +302,12 @@ void MyRootObject::hold(QelBase* holder, QelBase* node) {
 }
 
 void MyRootObject::destroyHeld(const QelBase* holder, QelBase* node) {
-    if (!node) return;
+    // Only its holder frees a node: one that another object holds (or none) goes with
+    // that one, whatever else names it.
+    if (!node || node->heldBy != holder) return;
     node->heldBy = nullptr;
-    // A node the holder was put under is dying already.
-    for (const BasicLink* p = holder->parent; p; p = p->parent) {
-        if (p == node) return;
-    }
+    // A node the holder dies with (through parents or holders) is dying already.
+    if (diesWith(holder, node)) return;
     // Through the network delete only while the role at work holds it; a role that is
     // being torn down has let go of its ids already.
     if (node->isValidUID() && THEROLE && THEROLE->findObject(node->objectUID, false) == node) {
@@ -325,8 +325,9 @@ bool MyRootObject::mayHold(const QelBase* holder, const QelBase* held, const Qel
 
 bool MyRootObject::diesWith(const QelBase* node, const QelBase* obj) {
     // Each holder is registered and the chain of holders has no loop; the bound only
-    // keeps a broken one from hanging the walk.
-    size_t hops = THEROLE ? THEROLE->objectMap.size() + 1 : 1;
+    // keeps a broken one from hanging the walk. Without a role (or once it has let go of
+    // its ids) one holder is still looked at.
+    size_t hops = (THEROLE ? THEROLE->objectMap.size() : 0) + 2;
     for (const BasicLink* n = node; n && hops > 0; --hops) {
         for (; n->parent; n = n->parent) {
             if (n == obj) return true;

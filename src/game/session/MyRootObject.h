@@ -54,8 +54,9 @@ public:
     // `holder` takes `node` (made by it, or named by its copy after mayHold) as a held one.
     static void hold(QelBase* holder, QelBase* node);
     // Destroys a node `holder` holds, as the holder goes: through the network delete
-    // while the role at work holds it, else at once; not when the holder was put under it
-    // (the node is dying already).
+    // while the role at work holds it, else at once. Nothing else is freed: not a node
+    // that `holder` names but does not hold, nor one the holder dies with (diesWith: it
+    // is dying already).
     static void destroyHeld(const QelBase* holder, QelBase* node);
     // A plain node (class QelBase), the kind a carried-items, waiting or finished-movers
     // node is.

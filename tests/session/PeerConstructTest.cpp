@@ -1,0 +1,281 @@
+// A construct call builds an object's parts once. From the server, a second construct
+// of a group or of the controller, or one for an object whose join snapshot gave it its
+// parts, fails the message: the client drops the server and keeps only the first nodes,
+// so none is left naming a holder that died. A base construct that lands on a subclass
+// is still taken once. The controller's copy names only its own children as its parts,
+// a peer takes no fixed part out of its place, and an enemy carries no pickup it would
+// die with.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/ObjectRef.h"
+#include "engine/core/QelBaseRpc.h"
+#include "engine/net/NetRootObject.h"
+#include "game/enemies/EnemyGroup.h"
+#include "game/players/Collectible.h"
+#include "game/session/ContextSpace.h"
+#include "game/session/GameControllerRpc.h"
+#include "session/JoiningClient.h"
+#include "session/SessionStatesFixture.h"
+
+namespace {
+
+class PeerConstructTest : public test::SessionStatesFixture {
+protected:
+    void SetUp() override {
+        SessionStatesFixture::SetUp();
+        startAndJoin();
+    }
+    // The server's calls as it sends them, not run there; true when the client dropped
+    // the server for them.
+    bool clientRefuses(const std::function<void()>& send) {
+        harness->onServer(send);
+        return harness->stepUntil([&] { return harness->client->bPeerFault; }, 64);
+    }
+    template <class T>
+    T* clientCopy(const QelBase* serverObject) {
+        const int32_t uid = serverObject->objectUID;
+        harness->stepUntil([&] { return harness->client->findObject(uid, false) != nullptr; }, 64);
+        return dynamic_cast<T*>(harness->client->findObject(uid, false));
+    }
+    // A group of the kind (0 plain, 1 staggered, 2 limited), built on every host and put
+    // in the enemy layer.
+    EnemyGroup* makeGroup(int kind) {
+        EnemyGroup* group = nullptr;
+        harness->onServer([&] {
+            if (kind == 1) {
+                auto* staggered = new EnemyGroupStaggered;
+                THEROLE->registerObject(staggered);
+                staggered->construct(1000, 1, 1);
+                group = staggered;
+            } else if (kind == 2) {
+                auto* limited = new EnemyGroupLimited;
+                THEROLE->registerObject(limited);
+                limited->construct(0);
+                group = limited;
+            } else {
+                group = new EnemyGroup;
+                THEROLE->registerObject(group);
+                group->construct();
+            }
+            group->bDieWhenEmpty = false;
+            gcServer()->enemyLayer->rpc_addChild(group);
+        });
+        return group;
+    }
+    // The group's construct call of its kind, as the server would send it again.
+    static void sendConstruct(EnemyGroup* group, int kind) {
+        if (kind == 1) {
+            EnemyGroupStaggered::ConstructRpc call;
+            call.target = static_cast<EnemyGroupStaggered*>(group);
+            call.send();
+        } else if (kind == 2) {
+            EnemyGroupLimited::ConstructRpc call;
+            call.target = static_cast<EnemyGroupLimited*>(group);
+            call.send();
+        } else {
+            EnemyGroup::ConstructRpc call;
+            call.target = group;
+            call.send();
+        }
+    }
+    // The client's objects that name `holder` as theirs (by address: it may be gone).
+    int namingHolder(const void* holder) const {
+        int n = 0;
+        for (const auto& entry : harness->client->objectMap) n += entry.second->heldBy == holder;
+        return n;
+    }
+    void deleteOnClient(QelBase* replica) { test::deleteAsServerDoes(*harness->client, replica); }
+};
+
+// Parameter: the group's kind. Its first construct made 2 held nodes (sequencer and
+// carried items), 3 with a waiting node.
+class PeerConstructRepeatTest : public PeerConstructTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PeerConstructRepeatTest, ASecondConstructFailsAndLeavesNoNodeNamingTheDeletedHolder) {
+    EnemyGroup* group = makeGroup(GetParam());
+    auto* copy = clientCopy<EnemyGroup>(group);
+    ASSERT_NE(copy, nullptr);
+    const int held = namingHolder(copy);
+    EXPECT_EQ(held, GetParam() == 0 ? 2 : 3);
+    EXPECT_TRUE(clientRefuses([&] { sendConstruct(group, GetParam()); }));
+    EXPECT_EQ(namingHolder(copy), held);
+    EXPECT_EQ(harness->client->peerFaultText, "malformed RPC command");
+    deleteOnClient(copy);
+    EXPECT_EQ(namingHolder(copy), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainStaggeredLimited, PeerConstructRepeatTest, ::testing::Values(0, 1, 2));
+
+// The plain group's construct on a staggered group is taken, once: the group's own
+// construct after it would make its nodes again.
+TEST_F(PeerConstructTest, ABaseConstructOnASubclassIsTakenOnce) {
+    EnemyGroupStaggered* group = nullptr;
+    harness->onServer([&] {
+        group = new EnemyGroupStaggered;
+        THEROLE->registerObject(group);
+        EnemyGroup::ConstructRpc call;
+        sendCall(call, static_cast<EnemyGroup*>(group));
+        group->bDieWhenEmpty = false;
+        gcServer()->enemyLayer->rpc_addChild(group);
+    });
+    auto* copy = clientCopy<EnemyGroupStaggered>(group);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(harness->stepUntil([&] { return copy->parent != nullptr; }, 64));
+    EXPECT_FALSE(harness->client->bPeerFault);
+    EXPECT_NE(copy->motionSequencer, nullptr);
+    EXPECT_EQ(copy->waitingMembers, nullptr);
+    EXPECT_TRUE(clientRefuses([&] { sendConstruct(group, 1); }));
+    EXPECT_EQ(copy->waitingMembers, nullptr);
+}
+
+// A group in the join snapshot comes with its nodes: a construct after it fails.
+TEST_F(PeerConstructTest, AConstructAfterTheJoinSnapshotFailsTheMessage) {
+    EnemyGroup* group = makeGroup(1);
+    test::JoiningClient late;
+    ASSERT_TRUE(late.join(*harness->server));
+    auto* copy = late.find<EnemyGroupStaggered>(group);
+    ASSERT_NE(copy, nullptr);
+    QelBase* waiting = copy->waitingMembers;
+    ASSERT_NE(waiting, nullptr);
+    EnemyGroupStaggered::ConstructRpc call;
+    call.target = static_cast<EnemyGroupStaggered*>(group);
+    EXPECT_FALSE(late.receiveCall(*harness->server, call));
+    EXPECT_EQ(copy->waitingMembers, waiting);
+}
+
+// The controller came with the snapshot, its parts with it.
+TEST_F(PeerConstructTest, ASecondConstructOfTheControllerFailsTheMessage) {
+    GameController* gc = gcClient();
+    QelBase* layer = gc->enemyLayer;
+    const size_t children = gc->count();
+    EXPECT_TRUE(clientRefuses([&] {
+        GameController::ConstructRpc call;
+        call.target = gcServer();
+        call.send();
+    }));
+    EXPECT_EQ(gc->enemyLayer, layer);
+    EXPECT_EQ(gc->count(), children);
+}
+
+// A joining client's controller takes its parts from its copy. The copy names, as the
+// player layer: 0 a node elsewhere in the tree, 1 a child of the controller of another
+// class, 2 a layer that is a part already (the enemy layer).
+class PeerControllerCopyTest : public PeerConstructTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PeerControllerCopyTest, ACopyNamingAnotherNodeAsALayerFailsTheMessage) {
+    QelBase* named = nullptr;
+    harness->onServer([&] {
+        if (GetParam() == 2) {
+            named = gcServer()->enemyLayer;
+            return;
+        }
+        named = GetParam() == 0 ? new QelBase : new Enemy;
+        THEROLE->registerObject(named);
+        (GetParam() == 0 ? gcServer()->underEffectLayer : static_cast<QelBase*>(gcServer()))->rpc_addChild(named);
+    });
+    harness->stepNetworkTicks(1);
+    QelBase* const own = gcServer()->playerLayer;
+    test::JoiningClient late;
+    EXPECT_FALSE(late.joinWith(
+        *harness->server, gcServer(), [&] { gcServer()->playerLayer = named; },
+        [&] { gcServer()->playerLayer = own; }));
+    GameController* copy = late.find<GameController>(gcServer());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->playerLayer, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(ElsewhereOtherClassOrAPart, PeerControllerCopyTest, ::testing::Values(0, 1, 2));
+
+TEST_F(PeerConstructTest, TheJoinSnapshotGivesTheControllerItsOwnChildrenAsParts) {
+    test::JoiningClient late;
+    ASSERT_TRUE(late.join(*harness->server));
+    GameController* copy = late.find<GameController>(gcServer());
+    ASSERT_NE(copy, nullptr);
+    for (QelBase* part : {static_cast<QelBase*>(copy->space), copy->enemyLayer, copy->playerLayer}) {
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->parent, copy);
+    }
+    EXPECT_EQ(copy->enemyLayer->objectUID, gcServer()->enemyLayer->objectUID);
+}
+
+// A fixed part taken out of its place, put under the player record and deleted with it:
+// 0 the enemy layer (out of the controller), 1 the controller, 2 the player list (out
+// of the root).
+class PeerFixedPartRemoveTest : public PeerConstructTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PeerFixedPartRemoveTest, TakingAFixedPartOutFailsTheMessage) {
+    auto pick = [&](MyRootObject* root) -> QelBase* {
+        if (GetParam() == 0) return root->gameController->enemyLayer;
+        return GetParam() == 1 ? static_cast<QelBase*>(root->gameController) : root->playerInfoList;
+    };
+    QelBase* part = pick(clientRoot());
+    const BasicLink* place = part->parent;
+    const int32_t uid = part->objectUID;
+    EXPECT_TRUE(clientRefuses([&] {
+        QelBase* serverPart = pick(serverRoot());
+        QelBase::RemoveChildRpc out;
+        out.target = static_cast<QelBase*>(serverPart->parent);
+        out.obj = serverPart;
+        out.send();
+        QelBase::AddChildRpc in;
+        in.target = serverPlayer();
+        in.obj = serverPart;
+        in.send();
+        NetRootObject::DeleteRpc remove;
+        remove.target = serverRoot();
+        remove.o = serverPlayer();
+        remove.send();
+    }));
+    EXPECT_EQ(harness->client->findObject(uid, false), part);
+    EXPECT_EQ(part->parent, place);
+}
+
+INSTANTIATE_TEST_SUITE_P(LayerControllerOrPlayerList, PeerFixedPartRemoveTest, ::testing::Values(0, 1, 2));
+
+// A pickup that holds a group whose member carries it: the member would destroy the
+// pickup and, through it, itself.
+TEST_F(PeerConstructTest, CarryingAPickupTheEnemyDiesWithFailsTheMessage) {
+    Enemy* member = nullptr;
+    EnemyGroup* group = nullptr;
+    Collectible* pickup = nullptr;
+    harness->onServer([&] {
+        member = new Enemy;
+        THEROLE->registerObject(member);
+        Enemy::ConstructRpc call;
+        sendCall(call, member);
+        group = new EnemyGroup;
+        THEROLE->registerObject(group);
+        group->construct();
+        pickup = new Collectible;
+        THEROLE->registerObject(pickup);
+    });
+    ASSERT_NE(clientCopy<Collectible>(pickup), nullptr);
+    EXPECT_TRUE(clientRefuses([&] {
+        QelBase::AddChildRpc in;
+        in.target = pickup;
+        in.obj = group;
+        in.send();
+        EnemyGroup::AddMemberRpc join;
+        join.target = group;
+        join.obj = member;
+        join.send();
+        Enemy::AddCarriedRpc carry;
+        carry.target = member;
+        carry._carried = pickup;
+        carry.send();
+    }));
+    auto* copy = clientCopy<Enemy>(member);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->carriedItems->firstChild, nullptr);
+    // None of them is in the tree: each goes on its own, the innermost first.
+    for (QelBase* replica : {static_cast<QelBase*>(copy), clientCopy<QelBase>(group), clientCopy<QelBase>(pickup)})
+        deleteOnClient(replica);
+    harness->onServer([&] {
+        for (QelBase* o : {static_cast<QelBase*>(member), static_cast<QelBase*>(group), static_cast<QelBase*>(pickup)})
+            NetRootObject::netDelete(THEROLE->root, o);
+    });
+}
+
+} // namespace
