@@ -125,6 +125,20 @@ TEST_F(MotionMoverTest, BezierFlightWithoutSegmentIsFatalAtItsFirstTick) {
     EXPECT_EXIT(s->tick(0, 0.01), ::testing::ExitedWithCode(255), "!segments.isEmpty\\(\\)");
 }
 
+// On a client the flight and its path come from the server: one left without a segment
+// waits where it is instead of ending the program.
+TEST_F(MotionMoverTest, BezierFlightWithoutSegmentOnAClientWaitsWhereItIs) {
+    MotionSequencer* s = bench.sequencer();
+    s->setRelOutput(V(10, 20, 0), 0.5f, 0);
+    BezierMover* m = bench.queue<BezierMover>(s, [](BezierMover& b) { b.setSpeed(1, true); });
+    bench.role->bServer = false;
+    MotionBench::run(s, 0.5);
+    bench.role->bServer = true;
+    EXPECT_EQ(s->getCurrentMover(), m);
+    EXPECT_EQ(m->alphaDone, 0.0f);
+    EXPECT_EQ(s->relOutputPos, V(10, 20, 0));
+}
+
 TEST_F(MotionMoverTest, SpinHoldsThePlaceAndTurnsWithinOneTurn) {
     MotionSequencer* s = bench.sequencer();
     s->setRelOutput(V(0, 50, 0), 0, 0.6f);

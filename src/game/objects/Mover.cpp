@@ -7,6 +7,7 @@
 #include "engine/core/Property.h"
 #include "engine/media/Interpolated.h"
 #include "engine/media/Vector.h"
+#include "engine/net/NetRole.h"
 #include "game/objects/DebugLines.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/MotionSequencer.h"
@@ -147,6 +148,15 @@ BezierMover::BezierMover() = default;
 BezierMover::~BezierMover() = default;
 
 void BezierMover::tick(double time, double dt) {
+    if (!path.segments.firstChild && THEROLE && THEROLE->isClient()) {
+        // A client's path comes from the server: one without a segment leads nowhere,
+        // and the flight waits where the sequencer is. Our own code never flies one.
+        const MotionSequencer& sequencer = sequencerOf(*this);
+        outputPos = sequencer.relOutputPos;
+        outputHeading = sequencer.relOutputHeading;
+        groupAlpha = sequencer.groupAlpha;
+        return;
+    }
     const bool starting = isStarting();
     Mover::tick(time, dt);
     if (starting) startRate(path.totalLength);

@@ -101,6 +101,8 @@ public:
     BezierMover();
     ~BezierMover() override;
 
+    // Along the path; fatal without a segment, except on a client (the path is the
+    // server's), where the flight waits where its sequencer is.
     void tick(double time, double dt) override;
     // The SpeedMover part, then the path.
     void netReplicate(Packet& packet) override;
