@@ -14,7 +14,8 @@ endfunction()
 # Coverage instrumentation of the libraries, so the fuzzers see the code they test.
 function(qel_fuzz_instrument target)
   if(QEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link
+                           -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/fuzz_coverage_ignorelist.txt)
   endif()
 endfunction()
 

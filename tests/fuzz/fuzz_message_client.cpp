@@ -1,16 +1,29 @@
-// Arbitrary bytes as one complete message from the server to a client of a running
-// game. The game is real: the built archive's resources loaded by the loader, a game
+// Arbitrary bytes as the messages a server sends a client of a running game, in
+// turn. The game is real: the built archive's resources loaded by the loader, a game
 // server with one joined player whose career has come to star system 1 just before
 // its first wave, and, for each input, a new game client that takes in the server's
-// join snapshot,
-// then the input, then plays a few frames with what it took in. Whatever the message
-// holds, the program goes on: the message is run or refused, a refused one drops the
-// server and the client quits with a reason, and the client's tree keeps its root and
-// its id map sound.
+// join snapshot, then the input's messages, each followed by the client's frames up
+// to its next network tick (four), as a server sends one message a tick. Whatever the
+// messages hold, the program goes on: each is run or refused, a refused one drops the
+// server (the messages after it are not read) and the client quits with a reason,
+// and the client's tree keeps its root and its id map sound.
 //
-// With QEL_FUZZ_SEEDS set to a folder, the set-up also writes the messages the
-// server sent its player's client after the snapshot there (the wave's build among
-// them), as seeds of the corpus.
+// Input format: the messages one after the other, each but the last ended by the four
+// bytes "QMSG" (in the target's dictionary). An input without them is one message, an
+// empty one is one empty message; an empty message between two others is one more
+// network tick of frames. At most 64 messages of an input are read.
+//
+// The archive, the server and the snapshot's bytes are made once, before the first
+// input; only the client is new for each.
+//
+// With QEL_FUZZ_TRACE set, each message's fate (taken, or why it was refused) goes to
+// standard error.
+//
+// With QEL_FUZZ_SEEDS set to a folder, the set-up also writes seeds of the corpus
+// there: the inputs of the scripts in message_client_scripts.h (each construct call
+// sent twice, and the sequences that once took a client down), then the messages the
+// server sent its player's client after the snapshot (the wave's build among them),
+// each as an input of its own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,10 +35,12 @@
 #include <vector>
 
 #include "engine/core/ContextManager.h"
+#include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Util.h"
 #include "engine/media/QelInput.h"
+#include "fuzz/message_client_scripts.h"
 #include "fuzz/message_fuzz.h"
 #include "game/app/GameSettings.h"
 #include "game/app/Global.h"
@@ -41,11 +56,52 @@
 #include "qelplat/backend.h"
 #include "qelplat/dinput.h"
 #include "qelplat/input_backend.h"
+#include "qelplat/media_backend.h"
 #include "support/TwoRoleHarness.h"
 
 namespace {
 
 using test::TwoRoleHarness;
+
+// The input's framing: messages in turn, each ended by the separator (the last one
+// by the end of the input).
+constexpr char kSeparator[] = "QMSG";
+constexpr size_t kSeparatorSize = sizeof(kSeparator) - 1;
+// Bounds an input's frames; the messages after these are ignored.
+constexpr int kMaxMessages = 64;
+// A server sends a message on each of its network ticks, every fourth frame.
+constexpr int kFramesPerMessage = 4;
+
+struct Span {
+    const uint8_t* data;
+    size_t size;
+};
+
+std::vector<Span> splitMessages(const uint8_t* data, size_t size) {
+    std::vector<Span> messages;
+    size_t start = 0;
+    for (size_t i = 0; i + kSeparatorSize <= size;) {
+        if (std::memcmp(data + i, kSeparator, kSeparatorSize) == 0) {
+            messages.push_back({data + start, i - start});
+            i += kSeparatorSize;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    messages.push_back({data + start, size - start});
+    return messages;
+}
+
+// The messages as one input.
+std::vector<uint8_t> joinMessages(const std::vector<std::vector<uint8_t>>& messages) {
+    std::vector<uint8_t> input;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        if (i) input.insert(input.end(), kSeparator, kSeparator + kSeparatorSize);
+        input.insert(input.end(), messages[i].begin(), messages[i].end());
+    }
+    return input;
+}
 
 // A game client that hands each message it processes to `record` first.
 class RecordingClient : public GameClient {
@@ -67,6 +123,8 @@ struct Game {
     // The host id of the client that controls the player: every fuzzed client has it.
     uint32_t playerHost = 0;
     double time = 0;
+    // QEL_FUZZ_TRACE set: each message's fate on standard error.
+    bool trace = false;
 };
 
 GameController* controllerOf(NetRole* role) {
@@ -184,7 +242,11 @@ Game& theGame() {
         THEROLE = nullptr;
         g->playerHost = h.client->hostUID;
 
-        if (const char* folder = std::getenv("QEL_FUZZ_SEEDS")) {
+        const char* folder = std::getenv("QEL_FUZZ_SEEDS");
+        // The server's own seeds, on the snapshot's state.
+        if (folder) fuzz::check(fuzz::writeSeedScripts(*h.server, fuzz::clientSeedScripts(*h.server), folder, joinMessages));
+
+        if (folder) {
             // Play, then every enemy killed at once: its loot spawns. The messages
             // beyond the pointer updates of every tick are kept.
             std::vector<std::vector<uint8_t>> messages;
@@ -204,7 +266,16 @@ Game& theGame() {
         delete h.client;
         h.client = nullptr;
         g->time = h.time;
+        g->trace = std::getenv("QEL_FUZZ_TRACE") != nullptr;
         std::filesystem::current_path(here);
+        // A fatal error ends the program with _exit, which libFuzzer cannot see: the
+        // first step of the fatal path aborts instead, so that the input is kept and
+        // the stack shows where the error was raised.
+        qelCrashGraphicsHook = [] {
+            std::fputs("fuzz_message_client: fatal error raised (stack below)\n", stderr);
+            std::abort();
+        };
+        fuzz::check(theQel->graphics != nullptr);
         return g;
     }();
     return *game;
@@ -234,21 +305,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(!client->bPeerFault && !client->bAwaitingInitialState);
     fuzz::check(controllerOf(client) != nullptr);
 
-    Packet message(Packet::FLAG_DEFAULT, int32_t(size));
-    fuzz::fill(message, data, size, node);
-    client->processMessage(&message);
-    fuzz::checkRole(*client);
-    fuzz::check(!client->bPeerFault || client->quitReason == NetRole::QUIT_DISCONNECTED);
-
-    // A few frames with what the message left, a network tick among them: the values
-    // it gave are used by the ticks too.
-    for (int i = 0; i < 4 && !client->bPeerFault; ++i) {
-        advanceFrame(game);
-        client->tick(game.time, TwoRoleHarness::kFrame);
+    int count = 0;
+    for (const Span& bytes : splitMessages(data, size)) {
+        if (client->bPeerFault || ++count > kMaxMessages) break;
+        Packet message(Packet::FLAG_DEFAULT, int32_t(bytes.size));
+        fuzz::fill(message, bytes.data, bytes.size, node);
+        client->processMessage(&message);
+        if (game.trace)
+            std::fprintf(stderr, "message %d (%zu bytes): %s\n", count, bytes.size,
+                         client->bPeerFault ? client->peerFaultText.c_str() : "taken");
         fuzz::checkRole(*client);
+        fuzz::check(!client->bPeerFault || client->quitReason == NetRole::QUIT_DISCONNECTED);
+        // The frames up to the next network tick, as the server sends one message a
+        // tick: the values a message gave are used by the ticks too.
+        for (int i = 0; i < kFramesPerMessage && !client->bPeerFault; ++i) {
+            advanceFrame(game);
+            client->tick(game.time, TwoRoleHarness::kFrame);
+            fuzz::checkRole(*client);
+        }
     }
 
     THEROLE = nullptr;
     delete client;
+    // The null device's records of this input go with it, so that an input frees all
+    // that it allocates (libFuzzer runs an input again, and looks for leaks, when not).
+    plat::null::clearDeviceCalls();
+    plat::null::clearDrawRecords();
     return 0;
 }

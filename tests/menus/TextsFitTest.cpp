@@ -12,23 +12,38 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/core/Camera.h"
 #include "engine/core/ContextManager.h"
+#include "engine/core/HttpFormUpload.h"
+#include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
 #include "engine/media/FontQuad.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
 #include "engine/media/Quad.h"
 #include "engine/media/Texture.h"
+#include "engine/net/NetRole.h"
 #include "game/app/Global.h"
 #include "game/app/Loader.h"
 #include "game/app/ProfileManager.h"
+#include "game/cutscenes/CutsceneFinale.h"
+#include "game/cutscenes/CutsceneFlight.h"
+#include "game/cutscenes/CutsceneGalaxy.h"
+#include "game/cutscenes/CutsceneInterludes.h"
+#include "game/cutscenes/CutsceneIntro.h"
+#include "game/cutscenes/CutsceneLost.h"
+#include "game/cutscenes/CutsceneMeanwhile.h"
+#include "game/cutscenes/CutsceneRoute.h"
+#include "game/app/GameSettings.h"
 #include "game/menus/ContextCareer.h"
 #include "game/menus/ContextCareerPage.h"
 #include "game/menus/ContextChat.h"
@@ -45,12 +60,22 @@
 #include "game/menus/ContextPause.h"
 #include "game/menus/ContextPlayers.h"
 #include "game/menus/ContextSpeedTest.h"
+#include "game/menus/MenuButton.h"
 #include "game/menus/MenuItem.h"
 #include "game/menus/MenuKeyBinding.h"
 #include "game/menus/MenuPanel.h"
 #include "game/menus/MenuSelector.h"
+#include "game/menus/MessageViewer.h"
 #include "game/menus/TextLabel.h"
+#include "game/objects/BonusMessage.h"
+#include "game/objects/SpeechBubble.h"
+#include "game/objects/TextMessage.h"
+#include "game/players/PlayerInfo.h"
+#include "game/session/ContextHUD.h"
+#include "game/session/ContextNetManager.h"
+#include "game/session/SessionText.h"
 #include "language/Language.h"
+#include "menus/LoopbackWebServer.h"
 #include "qelplat/input_backend.h"
 #include "qelplat/media_backend.h"
 #include "support/ArchiveGameFixture.h"
@@ -162,30 +187,45 @@ protected:
         }
         return out;
     }
-    // The boxes of the texts that `draw` draws, on the plane of the screen.
-    std::multiset<Box> textsDrawnBy(const std::function<void()>& draw) {
+    // The boxes of what `draw` draws under the screen's camera, on the screen in the
+    // field's units: the texts, or (asked) everything else, as frames and bubbles.
+    std::multiset<Box> drawnBy(const std::function<void()>& draw, bool texts = true) {
         plat::null::clearDrawRecords();
-        qel->graphics->dxDevice->BeginScene();
+        IDirect3DDevice8* device = qel->graphics->dxDevice;
+        device->BeginScene();
         qel->currentContext = screen;
+        D3DMATRIX savedView{};
+        device->GetTransform(D3DTS_VIEW, &savedView);
+        if (screen && screen->camera)
+            screen->camera->render();
         draw();
+        device->SetTransform(D3DTS_VIEW, &savedView);
         qel->currentContext = nullptr;
-        qel->graphics->dxDevice->EndScene();
+        device->EndScene();
         const auto textures = textTextures();
+        const float halfWidth = float(qel->graphics->fovWidth) / 2, halfHeight = float(qel->graphics->fovHeight) / 2;
         std::multiset<Box> out;
         for (const plat::null::DrawRecord& record : plat::null::drawRecords()) {
-            if (!textures.count(record.texture) || record.vertices.empty())
+            if (textures.count(record.texture) != size_t(texts) || record.vertices.empty())
                 continue;
-            const D3DMATRIX& m = record.world;
+            D3DXMATRIX toScreen;
+            D3DXMatrixMultiply(&toScreen, reinterpret_cast<const D3DXMATRIX*>(&record.world),
+                               reinterpret_cast<const D3DXMATRIX*>(&record.view));
+            D3DXMatrixMultiply(&toScreen, &toScreen, reinterpret_cast<const D3DXMATRIX*>(&record.projection));
             Box b{1e9f, 1e9f, -1e9f, -1e9f};
             for (const plat::null::DrawnVertex& v : record.vertices) {
-                const float x = v.x * m._11 + v.y * m._21 + v.z * m._31 + m._41;
-                const float y = v.x * m._12 + v.y * m._22 + v.z * m._32 + m._42;
+                const D3DMATRIX& m = toScreen;
+                // On a grid of 1/64 unit: the projection's rounding moves no text over an edge.
+                const float w = v.x * m._14 + v.y * m._24 + v.z * m._34 + m._44;
+                const float x = std::round((v.x * m._11 + v.y * m._21 + v.z * m._31 + m._41) / w * halfWidth * 64) / 64;
+                const float y = std::round((v.x * m._12 + v.y * m._22 + v.z * m._32 + m._42) / w * halfHeight * 64) / 64;
                 b = {std::min(b.left, x), std::min(b.bottom, y), std::max(b.right, x), std::max(b.top, y)};
             }
             out.insert(b);
         }
         return out;
     }
+    std::multiset<Box> textsDrawnBy(const std::function<void()>& draw) { return drawnBy(draw); }
     static std::vector<Box> minus(const std::multiset<Box>& all, const std::multiset<Box>& some) {
         std::multiset<Box> rest = all;
         for (const Box& b : some)
@@ -365,6 +405,19 @@ protected:
                 flag->hovered = true;
                 const auto boxes = textsDrawnBy([&] { flag->render(); });
                 expectInside({boxes.begin(), boxes.end()}, screenBox(), 0, "language name", "", "the screen");
+            } else if (auto* viewer = dynamic_cast<MessageViewer*>(child); viewer && !viewer->bHidden) {
+                // The lines as the viewer wrapped them, clear of the buttons.
+                std::string lines;
+                for (const std::string& entry : viewer->entries)
+                    lines += (lines.empty() ? "" : " / ") + entry;
+                const auto boxes = textsDrawnBy([&] { viewer->render(); });
+                expectInside({boxes.begin(), boxes.end()}, screenBox(), 0, "message", lines, "the screen");
+                for (const Surround& s : surrounds)
+                    for (const Box& b : boxes)
+                        if (!s.bPanel && b.overlaps(s.box))
+                            fail("message", lines, b,
+                                 "over the item \"" + static_cast<const MenuItem*>(s.owner)->caption + "\" at",
+                                 s.box);
             } else if (auto* medal = dynamic_cast<CareerListItem*>(child)) {
                 medal->hover = 1.0;
                 const auto boxes = textsDrawnBy([&] { medal->render(); });
@@ -427,6 +480,18 @@ protected:
     // own clock, for a screen whose texts come and go) and takes it off again.
     void check(const std::string& name, const std::function<Context*()>& make, bool scrolls = false,
                std::vector<double> moments = {0}) {
+        std::vector<std::function<void(Context&)>> phases;
+        for (double moment : moments)
+            phases.push_back([this, moment](Context& shown) {
+                while (shown.clock < moment && game->contextManager->lastChild == &shown)
+                    frame();
+            });
+        checkPhases(name, make, phases, scrolls);
+    }
+    // The same, checked after each phase has brought the screen on (a phase may end
+    // it, as a wizard's step ends when it opens the next).
+    void checkPhases(const std::string& name, const std::function<Context*()>& make,
+                     const std::vector<std::function<void(Context&)>>& phases, bool scrolls = false) {
         screenName = name;
         bScrolls = scrolls;
         boxesChecked = 0;
@@ -436,16 +501,47 @@ protected:
         frame();
         frame();
         ASSERT_EQ(game->contextManager->lastChild, screen) << name;
-        for (double moment : moments) {
-            while (screen->clock < moment && game->contextManager->lastChild == screen)
-                frame();
-            ASSERT_EQ(game->contextManager->lastChild, screen) << name << " at " << moment;
+        for (size_t phase = 0; phase < phases.size(); ++phase) {
+            phases[phase](*screen);
+            ASSERT_EQ(game->contextManager->lastChild, screen) << name << " in phase " << phase;
             checkScreen();
         }
         EXPECT_GT(boxesChecked, 0) << name << " shows no text";
         game->contextManager->remove(screen);
         delete screen;
         screen = nullptr;
+    }
+
+    static Box unionOf(const std::multiset<Box>& boxes) {
+        Box u{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const Box& b : boxes)
+            u = {std::min(u.left, b.left), std::min(u.bottom, b.bottom), std::max(u.right, b.right),
+                 std::max(u.top, b.top)};
+        return u;
+    }
+    // A shown bubble: its lines inside its frame as drawn, and the frame inside the
+    // screen. A bubble wholly out of view (its frame not drawn) is not checked: no
+    // wording brings it in.
+    void checkBubble(SpeechBubble& bubble) {
+        std::string text;
+        for (const std::string& line : bubble.lines)
+            text += (text.empty() ? "" : " / ") + line;
+        const auto frames = drawnBy([&] { bubble.render(); }, false);
+        if (frames.empty())
+            return;
+        const auto lines = textsDrawnBy([&] { bubble.render(); });
+        const Box frame = unionOf(frames);
+        expectInside({lines.begin(), lines.end()}, frame, kFrameInset, "bubble line", text, "its bubble");
+        expectInside({frame}, screenBox(), 0, "bubble", text, "the screen");
+    }
+    // A messenger's text, its letters fully grown, inside the screen.
+    void checkMessenger(TextMessage& messenger, const std::string& text) {
+        messenger.show(text, 60);
+        for (int i = 0; i < 128; ++i)
+            messenger.tick(0, 1.0 / 64);
+        const auto boxes = textsDrawnBy([&] { messenger.render(); });
+        expectInside({boxes.begin(), boxes.end()}, screenBox(), 0, "message", text, "the screen");
+        messenger.show("", 0);
     }
 
     std::vector<FontQuad*> fonts;
@@ -488,9 +584,45 @@ TEST_P(TextsFitTest, EveryTextLiesInsideWhatItBelongsTo) {
     check("controls 2", [] { return new ContextControls2; });
     check("graphics", [] { return new ContextGraphicsOptions; });
     check("sound", [] { return new ContextSoundOptions; });
+    // The network test's outcome, failed and succeeded, under its opening lines.
+    auto runNetworkTest = [&](uint16_t port) {
+        return [this, port](Context& shown) {
+            auto& test = static_cast<ContextNetworkTest&>(shown);
+            qel->config->setString("HttpFormUpload", "host", "127.0.0.1");
+            qel->config->setInt("HttpFormUpload", "port", port);
+            // In full screen the first click only puts the game into a window.
+            for (int i = 0; i < 3 && !test.upload; ++i) {
+                test.nextButton->bClicked = true;
+                frame();
+            }
+            ASSERT_NE(test.upload, nullptr);
+            for (int i = 0; i < 5000 && test.upload->status.load() != HttpFormUpload::NOT_STARTED; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                frame();
+            }
+            ASSERT_EQ(test.upload->status.load(), HttpFormUpload::NOT_STARTED) << "no outcome";
+        };
+    };
     check("network test", [] { return new ContextNetworkTest; });
+    checkPhases("network test failed", [] { return new ContextNetworkTest; },
+                {runNetworkTest(test::LoopbackWebServer::closedPort())});
+    {
+        test::LoopbackWebServer server({{200, "1.2.3.4:5678"}});
+        checkPhases("network test passed", [] { return new ContextNetworkTest; }, {runNetworkTest(server.port())});
+    }
     check("help", [] { return new ContextHelp; });
+    // The speed test's result at a rate that passes and at one that fails.
+    auto measureAt = [&](double fps) {
+        return [this, fps](Context& shown) {
+            while (shown.stateBase.state == ContextSpeedTest::PHASE_MEASURING) {
+                qel->fps = fps;
+                frame();
+            }
+        };
+    };
     check("speed test", [] { return new ContextSpeedTest; });
+    checkPhases("speed test passed", [] { return new ContextSpeedTest; }, {measureAt(60)});
+    checkPhases("speed test failed", [] { return new ContextSpeedTest; }, {measureAt(10)});
     check("network settings", [] { return new ContextNetworkConfig; });
     check("country", [] { return new ContextSelectCountry; });
     check("about", [] { return new ContextAbout; }, true);
@@ -503,8 +635,152 @@ TEST_P(TextsFitTest, EveryTextLiesInsideWhatItBelongsTo) {
     check("language choice", [] { return new ContextLanguageSelect; });
     check("intro", [] { return new ContextIntro; }, true,
           {ContextIntro::kPresentsTime + 0.5, ContextIntro::kLogoTime + 1, ContextIntro::kCrawlTime + 1});
+    // The game's set-up screen (not starting a game of its own): each of its status
+    // lines under Cancel, then the stopped game's lines with Try again, and with
+    // Start anyway in its place.
+    std::vector<std::function<void(Context&)>> setUpPhases;
+    auto showSetUp = [&](std::vector<int32_t> keys, MenuButton* ContextNetManager::*button) {
+        setUpPhases.push_back([=, &language](Context& shown) {
+            auto& setUp = static_cast<ContextNetManager&>(shown);
+            setUp.messageList->clear();
+            for (int32_t key : keys)
+                setUp.messageList->addMessage(language.text(key));
+            for (MenuButton* b : {setUp.tryAgainButton, setUp.startAnywayButton})
+                b->bHidden = b->bDisabled = b != (button ? setUp.*button : nullptr);
+        });
+    };
+    for (int32_t key : {TEXT_NETMANAGERWAITLOCALCONNECT, TEXT_NETMANAGERPLAY, TEXT_QUITDISCONNECTED,
+                        TEXT_QUITUSERQUIT, TEXT_QUITGAMEOVER, TEXT_QUITPLAYBACKFINISHED, TEXT_QUITEMERGENCY,
+                        TEXT_QUITUNKNOWN})
+        showSetUp({key}, nullptr);
+    showSetUp({TEXT_NETMANAGERWAITLOCALCONNECT, TEXT_STOP}, &ContextNetManager::tryAgainButton);
+    showSetUp({TEXT_NETMANAGERWAITLOCALCONNECT, TEXT_STOP}, &ContextNetManager::startAnywayButton);
+    checkPhases("game set-up", [] { return new ContextNetManager(NetRole::GAME_PLAYBACK, false, false); },
+                setUpPhases);
     check("pause", [] { return new ContextPause; });
     check("chat", [] { return new ContextChat; });
+
+    std::string all;
+    for (const std::string& f : failures)
+        all += f + "\n";
+    EXPECT_TRUE(failures.empty()) << all;
+}
+
+TEST_P(TextsFitTest, InGameTextsLieInsideTheirPanelsBubblesAndTheScreen) {
+    const Language& language = *qel->language;
+    auto* hud = new ContextHUD;
+    screen = hud;
+
+    // The session's lines on the messengers that show them.
+    screenName = "HUD";
+    std::vector<std::string> medium1 = {language.text(TEXT_WAVEENCOUNTER), language.text(TEXT_WAVEENROUTE),
+                                        language.text(TEXT_WAVEPASSINGTHROUGH), formatLanguageNumber(TEXT_WAVEX, 120)};
+    std::vector<std::string> large = {language.text(TEXT_WAVEEXCELLENT),     formatLanguageNumber(TEXT_WAVEX, 120),
+                                      formatLanguageNumber(TEXT_WAVEWARP, 9), language.text(TEXT_WAVEINCOMING),
+                                      language.text(TEXT_WAVEPLANETMERCURY), language.text(TEXT_WAVEBONUS),
+                                      language.text(TEXT_WAVEOUTSTANDING),   language.text(TEXT_WAVESYSTEMCLEAR),
+                                      language.text(TEXT_GAMEOVER)};
+    for (int32_t key = TEXT_PLANETNAME0; key <= TEXT_PLANETNAME12; ++key)
+        large.push_back(language.text(key));
+    for (int32_t key = TEXT_WAVEPLANET0; key <= TEXT_WAVEPLANET7; ++key)
+        large.push_back(language.text(key));
+    std::vector<std::string> medium3 = {language.text(TEXT_WAVEWARPB), language.text(TEXT_WAVEINCOMING2A),
+                                        language.text(TEXT_WAVEINCOMING2B), language.text(TEXT_WAVEWOOHOO),
+                                        language.text(TEXT_WAVESYSTEMCLEARB)};
+    for (const auto& [messenger, texts] :
+         {std::pair{&hud->messenger1, medium1}, std::pair{&hud->messenger2, large}, std::pair{&hud->messenger3, medium3},
+          std::pair{&hud->messenger8, std::vector<std::string>{language.text(TEXT_TIPZOMBIE1)}},
+          std::pair{&hud->messenger9, std::vector<std::string>{language.text(TEXT_TIPZOMBIE2),
+                                                               language.text(TEXT_TIPNEWUNLOCKABLES)}}})
+        for (const std::string& text : texts)
+            checkMessenger(*messenger, text);
+
+    // A bonus panel, slid in: its name inside the panel and clear of its points.
+    screenName = "bonus panel";
+    std::vector<std::string> bonusNames;
+    for (int32_t bonus = 0; bonus < BONUS_COUNT; ++bonus)
+        bonusNames.push_back(language.text(TEXT_BONUSNAME0 + bonus));
+    for (int32_t weapon = TEXT_WEAPONNAME0; weapon <= TEXT_WEAPONNAME6; ++weapon)
+        bonusNames.push_back(language.text(weapon));
+    for (const std::string& name : bonusNames) {
+        BonusMessage panel(name, Global::formatNumber(100000), 0x80FFFFFF);
+        for (int i = 0; i < 64; ++i)
+            panel.tick(0, 1.0 / 64);
+        const Box frame = unionOf(drawnBy([&] { panel.render(); }, false));
+        const auto all = textsDrawnBy([&] { panel.render(); });
+        panel.line1.clear();
+        const auto points = textsDrawnBy([&] { panel.render(); });
+        const std::vector<Box> nameBoxes = minus(all, points);
+        expectInside(nameBoxes, frame, 0, "bonus name", name, "its panel");
+        for (const Box& b : nameBoxes)
+            for (const Box& p : points)
+                if (b.overlaps(p))
+                    fail("bonus name", name, b, "over its points at", p);
+    }
+
+    // The tutorial's tips in the ship's bubble, the ship in the middle of the screen.
+    screenName = "tutorial bubble";
+    const auto key = [&](int control) {
+        return qel->input->keyNames[game->settings->keyBindings[control][0]];
+    };
+    std::vector<std::string> tips = {formatLanguageTexts(TEXT_TIPFLYAROUND, key(GameSettings::CONTROL_UP),
+                                                         key(GameSettings::CONTROL_DOWN),
+                                                         key(GameSettings::CONTROL_LEFT),
+                                                         key(GameSettings::CONTROL_RIGHT))};
+    for (int32_t tip = TEXT_BUBBLEFIREATWILL; tip <= TEXT_BUBBLESTAYOUT; ++tip)
+        tips.push_back(language.text(tip));
+    for (int32_t tip = TEXT_TIPAUTOFIRE1; tip <= TEXT_TIPYOLKB2; ++tip)
+        tips.push_back(language.text(tip));
+    for (const std::string& tip : tips) {
+        SpeechBubble bubble(0);
+        bubble.position = D3DXVECTOR3(10, 10, 0);
+        bubble.invalidate();
+        bubble.setText(tip, 0);
+        checkBubble(bubble);
+    }
+    delete hud;
+    screen = nullptr;
+
+    // Every cutscene played through under its camera: each bubble as it appears (the
+    // camera may leave it later), the narration a few times a second.
+    const std::vector<std::pair<std::string, std::function<ContextCutscene*()>>> cutscenes = {
+        {"intro 1", [] { return new CutsceneIntro1; }},       {"intro 2", [] { return new CutsceneIntro2; }},
+        {"intro 3", [] { return new CutsceneIntro3; }},       {"intro 4", [] { return new CutsceneIntro4; }},
+        {"intro 5", [] { return new CutsceneIntro5; }},       {"intro 6", [] { return new CutsceneIntro6; }},
+        {"food detour", [] { return new CutsceneFoodDetour; }}, {"meanwhile 1", [] { return new CutsceneMeanwhile1; }},
+        {"lost", [] { return new CutsceneLost; }},            {"comets", [] { return new CutsceneComets; }},
+        {"meanwhile 2", [] { return new CutsceneMeanwhile2; }}, {"billboard", [] { return new CutsceneBillboard; }},
+        {"enterprise", [] { return new CutsceneEnterprise; }}, {"meanwhile 3", [] { return new CutsceneMeanwhile3; }},
+        {"meteors", [] { return new CutsceneMeteors; }},      {"nap", [] { return new CutsceneNap; }},
+        {"arriving at Sol", [] { return new CutsceneArrivingAtSol; }},
+        {"meanwhile 4", [] { return new CutsceneMeanwhile4; }}, {"win", [] { return new CutsceneWin1; }},
+        {"end titles", [] { return new CutsceneEndTitles; }},
+        {"galaxy map", [] { return new CutsceneGalaxyMap(1, ContextCutscene::findMusic("musicTheme")); }},
+    };
+    for (const auto& [name, make] : cutscenes) {
+        screenName = "cutscene " + name;
+        ContextCutscene* cutscene = make();
+        screen = cutscene;
+        cutscene->onEnter(true);
+        std::set<const SpeechBubble*> seen;
+        for (int frames = 1; !cutscene->bDone && cutscene->clock < 400; ++frames) {
+            advance();
+            cutscene->tickFrame(0, 0);
+            for (QelBase* node : {cutscene->sceneNode, static_cast<QelBase*>(cutscene)})
+                for (BasicLink* l = node->firstChild; l; l = l->next)
+                    if (auto* bubble = dynamic_cast<SpeechBubble*>(static_cast<QelBase*>(l));
+                        bubble && bubble->timeLeft > 0 && seen.insert(bubble).second)
+                        checkBubble(*bubble);
+            if (frames % 8)
+                continue;
+            const auto narration = textsDrawnBy([&] { cutscene->textLayer->render(); });
+            expectInside({narration.begin(), narration.end()}, screenBox(), 0, "narration", "", "the screen");
+        }
+        EXPECT_TRUE(cutscene->bDone) << name;
+        cutscene->onExit(true);
+        delete cutscene;
+        screen = nullptr;
+    }
 
     std::string all;
     for (const std::string& f : failures)

@@ -38,12 +38,16 @@ protected:
         theQel = nullptr;
     }
 
-    // One engine frame of the stack: the clocks move on, the input is read.
-    void frame() {
+    // The clocks move on by an engine frame, the input is read.
+    void advance() {
         qel->timer.prevClock = qel->timer.clock;
         qel->timer.clock += 1.0 / 64;
         plat::null::advancePerformanceCounter(15625000);
         qel->input->update();
+    }
+    // One engine frame of the stack.
+    void frame() {
+        advance();
         game->contextManager->tickFrame(0, 0);
     }
 
