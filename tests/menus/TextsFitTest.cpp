@@ -520,17 +520,24 @@ protected:
         return u;
     }
     // A shown bubble: its lines inside its frame as drawn, and the frame inside the
-    // screen. A bubble wholly out of view (its frame not drawn) is not checked: no
-    // wording brings it in.
+    // screen. Drawn past the camera's culling, so a bubble out of view is measured too.
     void checkBubble(SpeechBubble& bubble) {
         std::string text;
         for (const std::string& line : bubble.lines)
             text += (text.empty() ? "" : " / ") + line;
+        const bool skipVisibility = bubble.bSkipVisibility;
+        bubble.bSkipVisibility = true;
         const auto frames = drawnBy([&] { bubble.render(); }, false);
-        if (frames.empty())
-            return;
         const auto lines = textsDrawnBy([&] { bubble.render(); });
+        bubble.bSkipVisibility = skipVisibility;
         const Box frame = unionOf(frames);
+        // The one exemption: the camera drifts away from the order in the win scene, and its
+        // last line appears with the bubble's tail already past the screen's left edge (the
+        // bubble grows leftwards from there), so no wording brings it in. Exempt only while
+        // wholly out of view.
+        if (screenName == "cutscene win" && text == qel->language->text(TEXT_CUTSCENEWIN1X20) &&
+            !frame.overlaps(screenBox()))
+            return;
         expectInside({lines.begin(), lines.end()}, frame, kFrameInset, "bubble line", text, "its bubble");
         expectInside({frame}, screenBox(), 0, "bubble", text, "the screen");
     }
@@ -762,15 +769,22 @@ TEST_P(TextsFitTest, InGameTextsLieInsideTheirPanelsBubblesAndTheScreen) {
         ContextCutscene* cutscene = make();
         screen = cutscene;
         cutscene->onEnter(true);
+        // Each bubble is checked once, when it appears. `seen` holds only the bubbles shown
+        // now: a new bubble may be allocated at a freed one's address.
         std::set<const SpeechBubble*> seen;
         for (int frames = 1; !cutscene->bDone && cutscene->clock < 400; ++frames) {
             advance();
             cutscene->tickFrame(0, 0);
+            std::set<const SpeechBubble*> live;
             for (QelBase* node : {cutscene->sceneNode, static_cast<QelBase*>(cutscene)})
                 for (BasicLink* l = node->firstChild; l; l = l->next)
                     if (auto* bubble = dynamic_cast<SpeechBubble*>(static_cast<QelBase*>(l));
-                        bubble && bubble->timeLeft > 0 && seen.insert(bubble).second)
-                        checkBubble(*bubble);
+                        bubble && bubble->timeLeft > 0) {
+                        if (!seen.count(bubble))
+                            checkBubble(*bubble);
+                        live.insert(bubble);
+                    }
+            seen = std::move(live);
             if (frames % 8)
                 continue;
             const auto narration = textsDrawnBy([&] { cutscene->textLayer->render(); });
