@@ -296,21 +296,26 @@ inline std::vector<SeedScript> clientSeedScripts(NetRole& server) {
     deletePart("launcher", ship->launcher);
     deletePart("add_ons", ship->addOns);
 
-    // A chicken's copy as the server writes it, and one whose hit-area list names a
-    // node of another class.
-    auto copyOfChicken = [&](const std::string& name, std::function<void()> before) {
+    // A new chicken's copy as the server writes it (its objects spawned and copied as
+    // a join snapshot delivers them, then the chicken put under the enemy layer), and
+    // one whose hit-area list names a node of another class.
+    auto copyOfChicken = [&](const std::string& name, std::function<void(Chicken*)> before) {
         scripts.push_back({name, [=](SeedInput& in) {
-                               before();
-                               sendCopy(chicken);
+                               const int32_t first = role->nextObjectUID;
+                               Chicken* c = make<Chicken>(nullptr, [](Chicken& c) { c.construct(); });
+                               before(c);
+                               in.take();
+                               sendAsSnapshot(first);
+                               sendAddChild(enemies, c);
                                in.cut();
                                in.ticks(1);
                            }});
     };
-    copyOfChicken("copy_chicken", [] {});
-    copyOfChicken("copy_hit_area_list_names_node", [=] {
+    copyOfChicken("copy_chicken", [](Chicken*) {});
+    copyOfChicken("copy_hit_area_list_names_node", [](Chicken* c) {
         auto* node = new QelBase;
         THEROLE->registerObject(node);
-        chicken->hitAreas.append(node);
+        c->hitAreas.append(node);
     });
 
     // A pause overlay set, adopted by the chicken, the chicken deleted, then frames.

@@ -167,6 +167,20 @@ inline void sendCopy(QelBase* obj) {
     obj->netReplicate(role.outgoing);
 }
 
+// The objects registered from id `first` on, as a join snapshot delivers them: each
+// spawned in id order, then each copied. A server copies an object only there, onto
+// one the client has just spawned (no children, no held nodes yet).
+inline void sendAsSnapshot(int32_t first) {
+    NetRole& role = *THEROLE;
+    const auto from = role.objectMap.lower_bound(first);
+    for (auto it = from; it != role.objectMap.end(); ++it) {
+        role.writeCommand(&role.outgoing, NetRole::CMD_SPAWNOBJ);
+        RuntimeClass* c = it->second->getClass();
+        role.outgoing.doClassID(c);
+    }
+    for (auto it = from; it != role.objectMap.end(); ++it) sendCopy(it->second);
+}
+
 // An object as the game makes one: registered under the next id, its construct call,
 // the two post calls, then a child of `parent` (when given).
 template <class T, class Construct>
