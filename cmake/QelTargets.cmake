@@ -1,7 +1,9 @@
 # Shared settings and helpers for the project's targets.
 
 set(QEL_WARNINGS -Wall -Wextra -Wformat=2 -Wformat-security -Wno-unused-parameter)
-set(QEL_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# -O1: the sanitizers report the same faults at a third of -O0's cost, which the fuzz
+# targets' inputs per second and the sanitizer suite's run time both need.
+set(QEL_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
 
 function(qel_apply_options target)
   target_compile_options(${target} PRIVATE ${QEL_WARNINGS})

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Packet.h"
@@ -15,6 +16,7 @@
 #include "game/players/CollectibleRpc.h"
 #include "game/players/Weapon.h"
 #include "players/PickupFixture.h"
+#include "support/PeerCalls.h"
 
 namespace {
 
@@ -427,6 +429,51 @@ TEST_F(CollectibleTest, AnimationsShowEveryFrameButTheLast) {
     }
     EXPECT_EQ(animFrame(static_cast<Texture*>(qel->resourceManager->find("redherring")), 0.7f), 0);
 }
+
+// A server's call that reads the type a pickup's construct sets, sent for one it never
+// constructed: the post-replicate of each typed kind, and the touch (a gift's switches
+// the ship to its type). The client fails the message and drops the server instead of
+// ending on the unknown type.
+struct UnconstructedCase {
+    const char* name;
+    std::function<Collectible*(test::TwoRoleHarness&)> make;
+    bool touch;
+};
+
+class UnconstructedPickupTest : public CollectibleTest, public testing::WithParamInterface<UnconstructedCase> {};
+
+TEST_P(UnconstructedPickupTest, ACallThatReadsTheTypeFailsTheServersMessage) {
+    Collectible* pickup = GetParam().make(*harness);
+    ASSERT_NE(pickup, nullptr);
+    HitArea* area = static_cast<HitArea*>(serverShip()->hitAreas.firstChild);
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(test::clientRefuses(*harness, [&] {
+        if (GetParam().touch) {
+            Collectible::TouchedRpc call;
+            call.target = pickup;
+            call.areaTouched = area;
+            call.send();
+        } else {
+            QelBase::NetPostReplicateRpc call;
+            call.target = pickup;
+            call.send();
+        }
+    }));
+    test::discard(*harness, pickup);
+}
+
+template <class T>
+Collectible* unconstructed(test::TwoRoleHarness& h) {
+    return test::madeOnServer<T>(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedKinds, UnconstructedPickupTest,
+    testing::Values(UnconstructedCase{"FoodPostReplicate", unconstructed<CollectibleFood>, false},
+                    UnconstructedCase{"CoinPostReplicate", unconstructed<CollectibleCoin>, false},
+                    UnconstructedCase{"GiftPostReplicate", unconstructed<CollectibleGift>, false},
+                    UnconstructedCase{"GiftTouch", unconstructed<CollectibleGift>, true}),
+    [](const testing::TestParamInfo<UnconstructedCase>& info) { return std::string(info.param.name); });
 
 TEST(CollectibleCallTest, ATypeOutsideItsTableFailsTheMessage) {
     struct Case {

@@ -197,6 +197,8 @@ void QelBase::netReplicate(Packet& packet) { transferChildren(*this, packet, tru
 
 void QelBase::netPostReplicate() {}
 
+bool QelBase::netIsConstructed() const { return true; }
+
 void QelBase::netPostInitialState() {}
 
 void QelBase::destroyChildren() {

@@ -97,6 +97,9 @@ public:
     // The registered children as object pointers; subclasses add their own fields after.
     virtual void netReplicate(Packet& packet);
     virtual void netPostReplicate();
+    // False while state that only the object's construct (or a copy) sets is missing;
+    // a peer's call that would read it then fails its message.
+    virtual bool netIsConstructed() const;
     virtual void netPostInitialState();
     virtual void destroyChildren();
     virtual void addChild(QelBase* child);

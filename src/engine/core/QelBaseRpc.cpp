@@ -113,6 +113,11 @@ void QelBase::RemoveChildRpc::addPropertiesTo(BasicLink* list) {
 
 void QelBase::RemoveChildRpc::execute() { target->removeChild(obj); }
 
+void QelBase::NetPostReplicateRpc::serialize(Packet& packet) {
+    QelBaseTargetRpc::serialize(packet);
+    if (!packet.bWriting && !packet.isFailed() && !target->netIsConstructed()) packet.fail();
+}
+
 void QelBase::NetPostReplicateRpc::execute() { target->netPostReplicate(); }
 
 void QelBase::NetPostInitialStateRpc::execute() { target->netPostInitialState(); }

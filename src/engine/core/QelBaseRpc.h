@@ -48,6 +48,9 @@ public:
 class QelBase::NetPostReplicateRpc : public QelBaseTargetRpc {
     QEL_DECLARE_CLASS(NetPostReplicateRpc)
 public:
+    // A received call fails the message when the target is not constructed yet
+    // (QelBase::netIsConstructed): its post-replicate reads what the construct sets.
+    void serialize(Packet& packet) override;
     void execute() override;
 };
 

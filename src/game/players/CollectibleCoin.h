@@ -16,6 +16,8 @@ public:
     void netReplicate(Packet& packet) override;
     // Points, colour and scale from _type; a type outside 0..2 is fatal.
     void netPostReplicate() override;
+    // Whether a construct or a copy gave it its type.
+    bool netIsConstructed() const override { return _type >= 0 && _type < kTypes; }
     void touched(HitArea* areaTouched) override;
 
     // Senders.

@@ -17,6 +17,8 @@ public:
     // Skin, food value and points from _type, then the spawn statistic; a type outside
     // 0..8 is fatal.
     void netPostReplicate() override;
+    // Whether a construct or a copy gave it its type.
+    bool netIsConstructed() const override { return _type >= 0 && _type < kTypes; }
     void touched(HitArea* areaTouched) override;
 
     // Senders.

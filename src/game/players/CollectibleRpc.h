@@ -14,6 +14,8 @@ public:
     void serialize(Packet& packet) override {
         TargetRpc::serialize(packet);
         packet.doPointer(areaTouched);
+        // A gift's touch switches to its type: none before its construct.
+        if (!packet.bWriting && !packet.isFailed() && !target->netIsConstructed()) packet.fail();
     }
     void addPropertiesTo(BasicLink* list) override { addPropertyPointer<HitArea>(list, "areaTouched", areaTouched); }
     // An area this host no longer knows arrives as null: nothing to collect with.
