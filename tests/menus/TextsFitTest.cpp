@@ -570,7 +570,7 @@ protected:
 TEST_P(TextsFitTest, EveryTextLiesInsideWhatItBelongsTo) {
     const Language& language = *qel->language;
     auto box = [&](const std::string& title, const std::string& text, bool yesNo) {
-        return [=, &language] {
+        return [=] {
             if (yesNo)
                 return static_cast<Context*>(ContextMessageBox::makeYesNo(title, text, nullptr));
             auto* b = new ContextMessageBox;
