@@ -8,6 +8,8 @@
 
 #include "engine/core/QelBaseRpc.h"
 #include "game/menus/ContextPause.h"
+#include "game/objects/Mover.h"
+#include "game/session/GameController.h"
 #include "session/SessionStatesFixture.h"
 #include "support/PeerCalls.h"
 
@@ -28,6 +30,16 @@ TEST_F(PeerListsTest, AnAdoptionIntoThePlayerListOfAnotherClassFailsTheMessage) 
     EXPECT_TRUE(clientRefuses([&] { test::sendAdoption(serverRoot()->playerInfoList, node); }));
     EXPECT_EQ(clientRoot()->countPlayers(), 1);
     test::discard(*harness, node);
+}
+
+// A mover outside a sequencer has none to read as it starts (a fatal assertion).
+TEST_F(PeerListsTest, AnAdoptionOfAMoverOutsideASequencerFailsTheMessage) {
+    SpeedMover* mover = test::madeOnServer<SpeedMover>(*harness);
+    EXPECT_TRUE(clientRefuses([&] { test::sendAdoption(serverRoot()->gameController->enemyLayer, mover); }));
+    const QelBase* clientMover = harness->client->findObject(mover->objectUID, false);
+    ASSERT_NE(clientMover, nullptr);
+    EXPECT_EQ(clientMover->parent, nullptr);
+    test::discard(*harness, mover);
 }
 
 class PeerOverlayTest : public PeerListsTest {

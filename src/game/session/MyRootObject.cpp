@@ -18,6 +18,8 @@
 #include "game/menus/MessageViewer.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/HitArea.h"
+#include "game/objects/MotionSequencer.h"
+#include "game/objects/Mover.h"
 #include "game/objects/ScreenFader.h"
 #include "game/players/PlayerInfo.h"
 #include "game/session/GameClient.h"
@@ -295,6 +297,10 @@ bool MyRootObject::fitsList(const QelBase* list, const QelBase* obj) const {
     // or its parts destroy may hold the record.
     const bool isRecord = dynamic_cast<const PlayerInfo*>(obj) != nullptr;
     if (list == playerInfoList || isRecord) return list == playerInfoList && isRecord;
+    // A mover reads its sequencer as it starts: it lives under one, or in the node of
+    // finished movers that a sequencer holds.
+    if (dynamic_cast<const Mover*>(obj))
+        return dynamic_cast<const MotionSequencer*>(list) || dynamic_cast<const MotionSequencer*>(holderOf(list));
     const auto* owner = dynamic_cast<const GameObject*>(holderOf(list));
     return !owner || list != &owner->hitAreas || dynamic_cast<const HitArea*>(obj);
 }
