@@ -57,6 +57,7 @@ class TextLineMarkup : public TextLineTest, public ::testing::WithParamInterface
 
 TEST_P(TextLineMarkup, MarkupCutsTheLineIntoColourRuns) {
     const MarkupCase& c = GetParam();
+    EXPECT_TRUE(TextLine::markupReads(c.text));
     const TextLine line(c.text, medium.get());
     EXPECT_EQ(runsOf(line), c.runs);
     int32_t width = 0;
@@ -82,6 +83,8 @@ using TextLineDeathTest = TextLineTest;
 
 TEST_F(TextLineDeathTest, MarkupThatDoesNotReadIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_FALSE(TextLine::markupReads(marked("{GGGGGG}") + "Hi"));
+    EXPECT_FALSE(TextLine::markupReads("Hi" + marked("{FF")));
     EXPECT_EXIT(TextLine(marked("{GGGGGG}") + "Hi", medium.get()), ::testing::ExitedWithCode(255),
                 "Couldn't extract markup from line '\\{GGGGGG\\}'");
     // Cut off by the end of the text: nothing past it is read.

@@ -42,6 +42,16 @@ TEST_F(PeerListsTest, AnAdoptionOfAMoverOutsideASequencerFailsTheMessage) {
     test::discard(*harness, mover);
 }
 
+// Colour markup that does not read is fatal where the message is laid out.
+TEST_F(PeerListsTest, ASystemMessageWhoseMarkupDoesNotReadFailsTheMessage) {
+    EXPECT_TRUE(clientRefuses([&] {
+        MyRootObject::SystemMessageRpc call;
+        call.target = serverRoot();
+        call.message = "Hi \x1E{FF";
+        call.send();
+    }));
+}
+
 class PeerOverlayTest : public PeerListsTest {
 protected:
     void SetUp() override {

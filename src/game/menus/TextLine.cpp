@@ -10,7 +10,21 @@ namespace {
 constexpr char kMarker = 0x1E;
 constexpr size_t kMarkupLength = 8; // "{RRGGBB}"
 
+// A marker cut off by the end of the text is as bad as one that does not read.
+bool readMarkup(const std::string& markup, unsigned& value) {
+    return markup.size() >= kMarkupLength && std::sscanf(markup.c_str(), "{%08x}", &value) == 1;
+}
+
 } // namespace
+
+bool TextLine::markupReads(const std::string& text) {
+    for (size_t marker = text.find(kMarker); marker != std::string::npos;
+         marker = text.find(kMarker, marker + 1 + kMarkupLength)) {
+        unsigned value = 0;
+        if (!readMarkup(text.substr(marker + 1, kMarkupLength), value)) return false;
+    }
+    return true;
+}
 
 TextLineElement::TextLineElement(const std::string& text, FontQuad* font, UColor color)
     : text(text), width(font->measureText(text).width), color(color) {}
@@ -31,12 +45,10 @@ TextLine::TextLine(const std::string& line, FontQuad* font) {
         if (marker == std::string::npos)
             continue;
 
-        // A marker cut off by the end of the text is as bad as one that does not read.
         const std::string markup = text.substr(0, kMarkupLength);
         text.erase(0, markup.size());
         unsigned value = 0;
-        if (markup.size() < kMarkupLength || std::sscanf(markup.c_str(), "{%08x}", &value) != 1)
-            QEL_ERROR("Couldn't extract markup from line '%s'", markup.c_str());
+        if (!readMarkup(markup, value)) QEL_ERROR("Couldn't extract markup from line '%s'", markup.c_str());
         colour = value == TextLineElement::kUnsetColor ? UColor(value) : UColor(value | 0xFF000000u);
     }
     for (TextLineElement* run = firstRun(); run; run = nextRun(run))

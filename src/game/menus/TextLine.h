@@ -34,6 +34,8 @@ public:
     // A wrapped text: its children are single lines, each at most maxWidth wide
     // unless a single word is wider; the width is the widest line's.
     TextLine(const std::string& text, FontQuad* font, int32_t maxWidth);
+    // Whether every marker of the text is followed by markup that reads.
+    static bool markupReads(const std::string& text);
     ~TextLine() override;
 
     int32_t width = 0;

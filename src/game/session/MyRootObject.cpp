@@ -16,6 +16,7 @@
 #include "game/app/SavedGame.h"
 #include "game/menus/ContextChat.h"
 #include "game/menus/MessageViewer.h"
+#include "game/menus/TextLine.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/HitArea.h"
 #include "game/objects/MotionSequencer.h"
@@ -469,6 +470,8 @@ void MyRootObject::SystemMessageRpc::serialize(Packet& packet) {
     serializeTarget(packet, target);
     packet.doUString(message, MAXMESSAGE);
     packet.doBool(bBeep);
+    // A peer's colour markup that does not read would be fatal where the line is laid out.
+    if (!packet.bWriting && !TextLine::markupReads(message)) packet.fail();
 }
 
 void MyRootObject::SystemMessageRpc::addPropertiesTo(BasicLink* list) {
