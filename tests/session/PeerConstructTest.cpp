@@ -16,7 +16,10 @@
 #include "game/players/Collectible.h"
 #include "game/objects/Starfield.h"
 #include "game/session/ContextSpace.h"
+#include "game/players/PlayerInfo.h"
+#include "game/players/PlayerObjectRpc.h"
 #include "game/session/GameControllerRpc.h"
+#include "support/PeerCalls.h"
 #include "session/JoiningClient.h"
 #include "session/SessionStatesFixture.h"
 
@@ -292,6 +295,81 @@ TEST_F(PeerConstructTest, CarryingAPickupTheEnemyDiesWithFailsTheMessage) {
         for (QelBase* o : {static_cast<QelBase*>(member), static_cast<QelBase*>(group), static_cast<QelBase*>(pickup)})
             NetRootObject::netDelete(THEROLE->root, o);
     });
+}
+
+// A controller the server made and never constructed holds no parts. A call that uses
+// them fails the message: 0 a zone marker (under the effects layer), 1 a HUD message,
+// 2 a HUD message for this client's host.
+class PeerUnbuiltControllerTest : public PeerConstructTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PeerUnbuiltControllerTest, ACallThatUsesItsPartsFailsTheMessage) {
+    GameController* unbuilt = test::madeOnServer<GameController>(*harness);
+    const uint32_t host = harness->client->hostUID;
+    EXPECT_TRUE(clientRefuses([&] {
+        if (GetParam() == 0) {
+            GameController::ZoneRpc call;
+            call.target = unbuilt;
+            call.radius = 40;
+            call.send();
+        } else if (GetParam() == 1) {
+            GameController::MessageRpc call;
+            call.target = unbuilt;
+            call.messengerI = 1;
+            call.message = "x";
+            call.send();
+        } else {
+            GameController::HostMessageRpc call;
+            call.target = unbuilt;
+            call.hostUID = host;
+            call.messengerI = 1;
+            call.message = "x";
+            call.send();
+        }
+    }));
+    test::discard(*harness, unbuilt);
+}
+
+INSTANTIATE_TEST_SUITE_P(ZoneMessageOrHostMessage, PeerUnbuiltControllerTest, ::testing::Values(0, 1, 2));
+
+// A construct leaves all the parts or none: a joining client's copy with one missing
+// fails, and the client's controller holds none.
+TEST_F(PeerConstructTest, AControllerCopyWithoutOneOfItsPartsFailsTheMessage) {
+    QelBase* const own = gcServer()->underEffectLayer;
+    test::JoiningClient late;
+    EXPECT_FALSE(late.joinWith(
+        *harness->server, gcServer(), [&] { gcServer()->underEffectLayer = nullptr; },
+        [&] { gcServer()->underEffectLayer = own; }));
+    GameController* copy = late.find<GameController>(gcServer());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->holdsParts());
+}
+
+// The root may name a controller before its copy gives it its parts: what goes on its
+// layers meanwhile (the ship's overheat text) is shown nowhere.
+TEST_F(PeerConstructTest, AnOverheatUnderAControllerWithoutItsPartsIsShownNowhere) {
+    runUntilState(GameController::STATE_PLAYING);
+    ASSERT_TRUE(harness->stepUntil([&] { return serverPlayer()->getShip() != nullptr; }, 400));
+    auto* ship = test::clientCopy<PlayerObject>(*harness, serverPlayer()->getShip());
+    ASSERT_NE(ship, nullptr);
+    GameController* unbuilt = test::madeOnServer<GameController>(*harness);
+    GameController* const built = gcServer();
+    auto nameController = [&](GameController* gc) {
+        serverRoot()->gameController = gc;
+        const bool failed = test::copyWithoutFails(*harness, serverRoot(), *serverRoot());
+        serverRoot()->gameController = built;
+        return failed;
+    };
+    ASSERT_FALSE(nameController(unbuilt));
+    harness->onServer([&] {
+        PlayerObject::SetBlasterRechargingRpc call;
+        call.target = serverPlayer()->getShip();
+        call._bBlasterRecharging = true;
+        call.send();
+    });
+    ASSERT_TRUE(harness->stepUntil([&] { return ship->_bBlasterRecharging || harness->client->bPeerFault; }, 64));
+    EXPECT_FALSE(harness->client->bPeerFault);
+    ASSERT_FALSE(nameController(built));
+    test::discard(*harness, unbuilt);
 }
 
 } // namespace

@@ -206,7 +206,7 @@ void PlayerInfo::local_addScore(int32_t amount) {
         return;
     PlayerObject* s = getShip();
     GameController* gc = GC;
-    if (!s || !gc) return;
+    if (!s || !gc || !gc->overEffectLayer) return;
     FontQuad* font = theGlobal->fontSmallOutline;
     gc->overEffectLayer->append(new MovingTextLabel(font, s->position.x, s->position.y, s->position.z,
                                                     format("+%d", amount), 0xFF00FF00, 0, 64, 0, 0.75));

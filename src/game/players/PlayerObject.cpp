@@ -184,7 +184,7 @@ void PlayerObject::local_setBlasterRecharging(bool b) {
     NestedServerCallGuard client;
     if (client.bSkip || !b) return;
     GameController* gc = GC;
-    if (!gc) return;
+    if (!gc || !gc->overEffectLayer) return;
     FontQuad* font = theGlobal->fontSmallOutline;
     gc->overEffectLayer->append(new MovingTextLabel(font, position.x, position.y + 20, position.z,
                                                     theQel->language->text(TEXT_OVERHEAT), 0xFFFF8000, 0, 64, 0,
@@ -264,7 +264,7 @@ int PlayerObject::hit(GameObject*, int amount, int, const D3DXVECTOR3&, HitArea*
     NestedServerCallGuard client;
     if (client.bSkip) return amount;
     GameController* gc = GC;
-    if (!gc) return amount;
+    if (!gc || !gc->overEffectLayer) return amount;
     constexpr float kFullTurn = 2 * kPi;
     if (theGlobal->detail() >= 1) {
         gc->overEffectLayer->append(

@@ -297,6 +297,10 @@ void GameController::netReplicate(Packet& packet) {
                                        readLayers[5], readLayers[6], readLayers[7]};
         for (size_t i = 0; i < std::size(read) && ok; ++i)
             for (size_t j = i + 1; j < std::size(read) && ok; ++j) ok = !read[i] || read[i] != read[j];
+        // All of them or none, as a construct leaves them.
+        const auto given = [](const QelBase* part) { return part != nullptr; };
+        ok = ok && (std::all_of(std::begin(read), std::end(read), given) ||
+                    std::none_of(std::begin(read), std::end(read), given));
         if (!ok) {
             packet.fail();
         } else {
@@ -513,6 +517,11 @@ bool GameController::isPart(const QelBase* obj) const {
 bool GameController::holdsParts() const {
     const auto all = parts();
     return std::any_of(all.begin(), all.end(), [](const QelBase* part) { return part != nullptr; });
+}
+
+bool GameController::netIsConstructed() const {
+    const auto all = parts();
+    return std::all_of(all.begin(), all.end(), [](const QelBase* part) { return part != nullptr; });
 }
 
 bool GameController::mayTakePart(const QelBase* held, const QelBase* read, bool bLayer) const {

@@ -96,6 +96,9 @@ public:
     // Whether it holds any of them (a construct or a copy gave it): another construct
     // would make a second set, fatal in our own code, and a peer's fails the message.
     bool holdsParts() const;
+    // Whether it holds all of them: its calls use them, so a peer's call to a
+    // controller without them fails the message.
+    bool netIsConstructed() const override;
     // The current state's entry can run on the counters: a system's start (state 4)
     // and a cleared wave (state 8) look up the star-system tables, so they need a star
     // system inside them.

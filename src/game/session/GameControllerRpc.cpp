@@ -21,6 +21,13 @@ QEL_IMPLEMENT_DYNAMIC_NAMED(GameController::HostMessageRpc, GameController_HostM
 
 namespace {
 
+// Every call but the construct uses what the construct made: one for a controller
+// without its parts fails the message.
+void serializeBuiltTarget(Packet& packet, GameController*& target) {
+    packet.doPointer(target);
+    if (!packet.bWriting && (!target || !target->netIsConstructed())) packet.fail();
+}
+
 bool isMessenger(int32_t n) {
     for (int32_t m : GameController::MESSENGERS)
         if (m == n) return true;
@@ -64,14 +71,14 @@ void GameController::ConstructRpc::serialize(Packet& packet) {
 void GameController::ConstructRpc::execute() { target->local_construct(); }
 
 void GameController::StateRpc::serialize(Packet& packet) {
-    serializeTarget(packet, target);
+    serializeBuiltTarget(packet, target);
     if (!packet.bWriting && !packet.isFailed() && !target->canEnterState()) packet.fail();
 }
 
 void GameController::StateRpc::execute() { target->local_onStateChange(); }
 
 void GameController::DamageRpc::serialize(Packet& packet) {
-    serializeTarget(packet, target);
+    serializeBuiltTarget(packet, target);
     packet.doPointer(fromObject);
     packet.doInt(amount);
     packet.doInt(damageType);
@@ -88,7 +95,7 @@ void GameController::DamageRpc::addPropertiesTo(BasicLink* list) {
 void GameController::DamageRpc::execute() { target->local_damage(fromObject, amount, damageType, damageLocation); }
 
 void GameController::MusicRpc::serialize(Packet& packet) {
-    serializeTarget(packet, target);
+    serializeBuiltTarget(packet, target);
     packet.doInt(_currentMusic);
     if (!packet.bWriting && (_currentMusic < 0 || _currentMusic >= GameController::MUSICCOUNT)) packet.fail();
 }
@@ -98,7 +105,7 @@ void GameController::MusicRpc::addPropertiesTo(BasicLink* list) { addPropertyInt
 void GameController::MusicRpc::execute() { target->local_setMusic(_currentMusic); }
 
 void GameController::DurationRpc::serialize(Packet& packet) {
-    serializeTarget(packet, target);
+    serializeBuiltTarget(packet, target);
     packet.doFloat16(duration);
     requireFinite(packet, duration);
 }
@@ -108,7 +115,7 @@ void GameController::DurationRpc::addPropertiesTo(BasicLink* list) { addProperty
 void GameController::DurationRpc::execute() { target->local_fadeOutMusic(duration); }
 
 void GameController::ShakeRpc::serialize(Packet& packet) {
-    serializeTarget(packet, target);
+    serializeBuiltTarget(packet, target);
     packet.doFloat16(_shakeMagnitude);
     packet.doFloat16(_shakeDuration);
     requireFinite(packet, _shakeMagnitude);
@@ -123,7 +130,7 @@ void GameController::ShakeRpc::addPropertiesTo(BasicLink* list) {
 void GameController::ShakeRpc::execute() { target->local_shakeScreen(_shakeMagnitude, _shakeDuration); }
 
 void GameController::ZoneRpc::serialize(Packet& packet) {
-    serializeTarget(packet, target);
+    serializeBuiltTarget(packet, target);
     packet.doVector2(center);
     packet.doFloat16(radius);
     packet.doBool(bIsSafeZone);
@@ -141,7 +148,7 @@ void GameController::ZoneRpc::addPropertiesTo(BasicLink* list) {
 void GameController::ZoneRpc::execute() { target->local_showZone(center, radius, bIsSafeZone); }
 
 void GameController::MessageRpc::serialize(Packet& packet) {
-    serializeTarget(packet, target);
+    serializeBuiltTarget(packet, target);
     serializeMessage(packet, messengerI, textID, message, duration);
 }
 
@@ -152,7 +159,7 @@ void GameController::MessageRpc::addPropertiesTo(BasicLink* list) {
 void GameController::MessageRpc::execute() { target->local_setMessage(messengerI, textID, message, duration); }
 
 void GameController::HostMessageRpc::serialize(Packet& packet) {
-    serializeTarget(packet, target);
+    serializeBuiltTarget(packet, target);
     packet.doRawDWORD(hostUID);
     serializeMessage(packet, messengerI, textID, message, duration);
 }

@@ -1,6 +1,7 @@
 // The game controller's remote calls: construction, the state entry, area damage to
 // every enemy, music, the screen shake, zone markers and the HUD messages. Each has
-// the controller as its target, first on the wire.
+// the controller as its target, first on the wire; every call but the construct fails
+// the message when the controller does not hold its parts (netIsConstructed).
 #pragma once
 
 #include <cstdint>
