@@ -33,15 +33,10 @@ protected:
     }
     // The server's calls as it sends them, not run there; true when the client dropped
     // the server for them.
-    bool clientRefuses(const std::function<void()>& send) {
-        harness->onServer(send);
-        return harness->stepUntil([&] { return harness->client->bPeerFault; }, 64);
-    }
+    bool clientRefuses(const std::function<void()>& send) { return test::clientRefuses(*harness, send); }
     template <class T>
     T* clientCopy(const QelBase* serverObject) {
-        const int32_t uid = serverObject->objectUID;
-        harness->stepUntil([&] { return harness->client->findObject(uid, false) != nullptr; }, 64);
-        return dynamic_cast<T*>(harness->client->findObject(uid, false));
+        return test::clientCopy<T>(*harness, serverObject);
     }
     // A group of the kind (0 plain, 1 staggered, 2 limited), built on every host and put
     // in the enemy layer.
@@ -349,7 +344,7 @@ TEST_F(PeerConstructTest, AControllerCopyWithoutOneOfItsPartsFailsTheMessage) {
 TEST_F(PeerConstructTest, AnOverheatUnderAControllerWithoutItsPartsIsShownNowhere) {
     runUntilState(GameController::STATE_PLAYING);
     ASSERT_TRUE(harness->stepUntil([&] { return serverPlayer()->getShip() != nullptr; }, 400));
-    auto* ship = test::clientCopy<PlayerObject>(*harness, serverPlayer()->getShip());
+    auto* ship = clientCopy<PlayerObject>(serverPlayer()->getShip());
     ASSERT_NE(ship, nullptr);
     GameController* unbuilt = test::madeOnServer<GameController>(*harness);
     GameController* const built = gcServer();
