@@ -339,31 +339,33 @@ TEST_F(PeerConstructTest, AControllerCopyWithoutOneOfItsPartsFailsTheMessage) {
     EXPECT_FALSE(copy->holdsParts());
 }
 
-// The root may name a controller before its copy gives it its parts: what goes on its
-// layers meanwhile (the ship's overheat text) is shown nowhere.
+// A joining client's root may name a controller that has no parts yet (its copy comes
+// later, or never): what goes on its layers meanwhile (the ship's overheat text) is
+// shown nowhere.
 TEST_F(PeerConstructTest, AnOverheatUnderAControllerWithoutItsPartsIsShownNowhere) {
     runUntilState(GameController::STATE_PLAYING);
     ASSERT_TRUE(harness->stepUntil([&] { return serverPlayer()->getShip() != nullptr; }, 400));
-    auto* ship = clientCopy<PlayerObject>(serverPlayer()->getShip());
-    ASSERT_NE(ship, nullptr);
     GameController* unbuilt = test::madeOnServer<GameController>(*harness);
     GameController* const built = gcServer();
-    auto nameController = [&](GameController* gc) {
-        serverRoot()->gameController = gc;
-        const bool failed = test::copyWithoutFails(*harness, serverRoot(), *serverRoot());
-        serverRoot()->gameController = built;
-        return failed;
-    };
-    ASSERT_FALSE(nameController(unbuilt));
-    harness->onServer([&] {
-        PlayerObject::SetBlasterRechargingRpc call;
-        call.target = serverPlayer()->getShip();
-        call._bBlasterRecharging = true;
-        call.send();
-    });
-    ASSERT_TRUE(harness->stepUntil([&] { return ship->_bBlasterRecharging || harness->client->bPeerFault; }, 64));
-    EXPECT_FALSE(harness->client->bPeerFault);
-    ASSERT_FALSE(nameController(built));
+    MyRootObject* const root = serverRoot();
+    test::JoiningClient late;
+    ASSERT_TRUE(late.joinWith(
+        *harness->server, unbuilt,
+        [&] {
+            root->append(unbuilt);
+            root->gameController = unbuilt;
+        },
+        [&] {
+            root->remove(unbuilt);
+            root->gameController = built;
+        }))
+        << late.client->peerFaultText;
+    ASSERT_EQ(late.root()->gameController, late.find<GameController>(unbuilt));
+    PlayerObject::SetBlasterRechargingRpc call;
+    call.target = serverPlayer()->getShip();
+    call._bBlasterRecharging = true;
+    EXPECT_TRUE(late.receiveCall(*harness->server, call));
+    EXPECT_TRUE(late.find<PlayerObject>(serverPlayer()->getShip())->_bBlasterRecharging);
     test::discard(*harness, unbuilt);
 }
 

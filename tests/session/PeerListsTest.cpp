@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/core/QelBaseRpc.h"
+#include "engine/net/NetRootObject.h"
 #include "game/menus/ContextPause.h"
 #include "game/objects/Mover.h"
 #include "game/session/GameController.h"
@@ -113,6 +114,31 @@ TEST_F(PeerListsTest, TheRootsCopyNamingAnotherPlayerListFailsTheMessage) {
     EXPECT_TRUE(rootCopyFails());
     serverRoot()->playerInfoList = own;
     EXPECT_EQ(clientRoot()->playerInfoList, list);
+}
+
+// A controller under an enemy would die with it while the root still names it: the
+// root's copy names the controller it has.
+TEST_F(PeerListsTest, TheRootsCopyNamingAnotherControllerFailsTheMessage) {
+    GameController* const controller = clientRoot()->gameController;
+    GameController* other = test::madeOnServer<GameController>(*harness);
+    QelBase* holder = test::madeOnServer<QelBase>(*harness);
+    harness->onServer([&] {
+        test::sendAdoption(gcServer()->underEffectLayer, holder);
+        test::sendAdoption(holder, other);
+    });
+    ASSERT_TRUE(harness->stepUntil([&] { return test::clientCopy<QelBase>(*harness, other)->parent != nullptr; }, 64));
+    GameController* const own = serverRoot()->gameController;
+    serverRoot()->gameController = other;
+    const bool failed = rootCopyFails();
+    serverRoot()->gameController = own;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(clientRoot()->gameController, controller);
+    // What the client does with a copy it took: the holder goes, the controller with it.
+    harness->onServer([&] { NetRootObject::netDelete(THEROLE->root, holder); });
+    harness->stepNetworkTicks(2);
+    EXPECT_EQ(clientRoot()->gameController, controller);
+    // The server sent the adoptions without running them: its controller has no parent.
+    test::discard(*harness, other);
 }
 
 // The next id the root's copy gives: one in use (the player list's), or a free one

@@ -183,7 +183,8 @@ void MyRootObject::render() {
 
 void MyRootObject::netReplicate(Packet& packet) {
     QelBase::netReplicate(packet);
-    packet.doPointer(gameController);
+    GameController* controller = gameController;
+    packet.doPointer(controller);
     QelBase* players = playerInfoList;
     ContextOverlay* overlay = contextOverlay;
     packet.doPointer(players);
@@ -191,16 +192,22 @@ void MyRootObject::netReplicate(Packet& packet) {
     int32_t next = THEROLE->nextObjectUID;
     packet.doUInt(next);
     if (packet.bWriting) return;
-    if (packet.isFailed() || !mayBePlayerList(players) || !mayHold(this, contextOverlay, overlay) ||
-        !isFreeObjectUID(next)) {
+    if (packet.isFailed() || !mayBeController(controller) || !mayBePlayerList(players) ||
+        !mayHold(this, contextOverlay, overlay) || !isFreeObjectUID(next)) {
         packet.fail();
         return;
     }
+    gameController = controller;
     playerInfoList = players;
     contextOverlay = overlay;
     hold(this, overlay);
     // A joining client continues the server's numbering.
     THEROLE->nextObjectUID = next;
+}
+
+bool MyRootObject::mayBeController(const GameController* read) const {
+    // As start makes it: a child of the root, which no peer takes out or deletes.
+    return read == gameController || (!gameController && (!read || read->parent == this));
 }
 
 bool MyRootObject::mayBePlayerList(const QelBase* read) const {

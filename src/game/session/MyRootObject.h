@@ -84,9 +84,12 @@ public:
     // The overlay alone while one is open, else the game; the chat screen on top.
     void render() override;
     // Children, the three pointers, then the role's next object id. A read fails unless
-    // the root may take the player list (mayBePlayerList), the overlay (mayHold) and
-    // the next id (isFreeObjectUID) it names.
+    // the root may take the controller (mayBeController), the player list
+    // (mayBePlayerList), the overlay (mayHold) and the next id (isFreeObjectUID) it names.
     void netReplicate(Packet& packet) override;
+    // The controller a copy may name: the one the root has or, while it has none, none
+    // or a child of the root.
+    bool mayBeController(const GameController* read) const;
     // The player list a copy may name: the one the root has or, while it has none, a
     // plain child of the root with nothing but records in it.
     bool mayBePlayerList(const QelBase* read) const;
