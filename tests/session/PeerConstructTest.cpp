@@ -214,18 +214,9 @@ TEST_P(PeerFixedPartRemoveTest, TakingAFixedPartOutFailsTheMessage) {
     const int32_t uid = part->objectUID;
     EXPECT_TRUE(clientRefuses([&] {
         QelBase* serverPart = pick(serverRoot());
-        QelBase::RemoveChildRpc out;
-        out.target = static_cast<QelBase*>(serverPart->parent);
-        out.obj = serverPart;
-        out.send();
-        QelBase::AddChildRpc in;
-        in.target = serverPlayer();
-        in.obj = serverPart;
-        in.send();
-        NetRootObject::DeleteRpc remove;
-        remove.target = serverRoot();
-        remove.o = serverPlayer();
-        remove.send();
+        test::sendRemoval(static_cast<QelBase*>(serverPart->parent), serverPart);
+        test::sendAdoption(serverPlayer(), serverPart);
+        test::sendDelete(serverPlayer());
     }));
     EXPECT_EQ(harness->client->findObject(uid, false), part);
     EXPECT_EQ(part->parent, place);
@@ -267,10 +258,7 @@ TEST_F(PeerConstructTest, CarryingAPickupTheEnemyDiesWithFailsTheMessage) {
     });
     ASSERT_NE(clientCopy<Collectible>(pickup), nullptr);
     EXPECT_TRUE(clientRefuses([&] {
-        QelBase::AddChildRpc in;
-        in.target = pickup;
-        in.obj = group;
-        in.send();
+        test::sendAdoption(pickup, group);
         EnemyGroup::AddMemberRpc join;
         join.target = group;
         join.obj = member;
